@@ -244,12 +244,26 @@ bool LoadModule(const std::filesystem::path& dir, std::string_view name, Module&
     std::vector<std::filesystem::path> files;
     if (!ListFiles(dir / "strings", files, error)) return false;
     for (const auto& path : files) {
+        // "<langid>.txt", or "<topic>.<langid>.txt" so that each area of the
+        // program can keep its strings in files of its own.
         const std::string file_name = path.filename().string();
+        std::string_view stem(file_name);
         std::uint16_t lang = 0;
-        if (!file_name.ends_with(".txt") ||
-            !ParseId(std::string_view(file_name).substr(0, file_name.size() - 4), lang) ||
-            !res::IsSupportedLanguage(lang)) {
-            error = path.string() + ": expected <langid>.txt with a supported language id";
+        bool named = stem.ends_with(".txt");
+        if (named) stem.remove_suffix(4);
+        if (named) {
+            const auto dot = stem.rfind('.');
+            if (dot != std::string_view::npos) {
+                const std::string_view topic = stem.substr(0, dot);
+                named = !topic.empty() && std::all_of(topic.begin(), topic.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+                });
+                stem.remove_prefix(dot + 1);
+            }
+        }
+        if (!named || !ParseId(stem, lang) || !res::IsSupportedLanguage(lang)) {
+            error = path.string() +
+                    ": expected <langid>.txt or <topic>.<langid>.txt with a supported language id";
             return false;
         }
         std::string content;
@@ -260,11 +274,18 @@ bool LoadModule(const std::filesystem::path& dir, std::string_view name, Module&
             error = path.string() + ": " + why;
             return false;
         }
-        if (out.strings.contains(lang)) {
-            error = path.string() + ": a second string file for language " + std::to_string(lang);
-            return false;
+        auto& table = out.strings[lang];
+        for (auto& line : lines) {
+            const bool taken = std::any_of(table.begin(), table.end(), [&](const StringLine& l) {
+                return l.id == line.id;
+            });
+            if (taken) {
+                error = path.string() + ": id " + std::to_string(line.id) +
+                        " is already defined for language " + std::to_string(lang);
+                return false;
+            }
+            table.push_back(std::move(line));
         }
-        out.strings.emplace(lang, std::move(lines));
     }
 
     const std::pair<Kind, const char*> folders[] = {{Kind::kDialog, "dialogs"},
