@@ -124,6 +124,8 @@ class Registry {
     // Deletes the subkey `sub_key` of `key` with its values. A key that has
     // subkeys is not deleted: ERROR_ACCESS_DENIED. An empty `sub_key` is
     // ERROR_INVALID_PARAMETER (a root or an open key is not deleted through itself).
+    // As on the system, the rights of `key` do not matter: the right to delete
+    // belongs to the key deleted.
     virtual LONG RegDeleteKeyW(HKEY key, std::u16string_view sub_key) = 0;
 
     // Releases a handle. Closing a root is allowed and does nothing.
