@@ -34,4 +34,20 @@ int SrmEntryManager::ResSetPrinterStatus(std::uint32_t request_id, std::uint32_t
     return e_.res_set_printer_status(e_.handle, request_id, reserved1, reserved2);
 }
 
+bool SystemNamedMutex::Open(std::u16string_view name) {
+    mutex_ = sync::NamedMutex::Create(name);
+    return static_cast<bool>(mutex_);
+}
+
+bool SystemNamedMutex::TryTake() {
+    // An abandoned mutex is owned all the same: its last holder ended without
+    // giving it back, which must not lock every status client out for good.
+    const sync::WaitResult r = mutex_.Take(0);
+    return r == sync::WaitResult::kSignaled || r == sync::WaitResult::kAbandoned;
+}
+
+void SystemNamedMutex::Release() {
+    mutex_.Release();
+}
+
 }  // namespace ov::sw

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/ovsrm_api.h"
+#include "platform/sync/named_mutex.h"
 
 namespace ov::sw {
 
@@ -77,6 +78,19 @@ class NamedMutexApi {
     // or nothing is open.
     virtual bool TryTake() = 0;
     virtual void Release() = 0;
+};
+
+// The session-wide named mutex of the platform. Taking it a second time on
+// the owning thread succeeds (the mutex is recursive), so callers keep track
+// of what they hold.
+class SystemNamedMutex final : public NamedMutexApi {
+  public:
+    bool Open(std::u16string_view name) override;
+    bool TryTake() override;
+    void Release() override;
+
+  private:
+    sync::NamedMutex mutex_;
 };
 
 }  // namespace ov::sw

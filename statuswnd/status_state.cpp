@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "statuswnd/status_decoder.h"
-
 namespace ov::sw {
 namespace {
 
@@ -60,6 +58,28 @@ int StatusState::RecomputeStatusIndex() {
     status_index_ =
         ChooseStatusIndex(record_.Value(ValueId::CurrentStatus), jobs_.current().own_total);
     return status_index_;
+}
+
+std::uint16_t StatusState::severity() const {
+    const std::uint32_t hw_error = status::ReadU32(record_.Value(ValueId::ErrHWError), 0);
+    return Severity(status_index_, ErrorCodeText(hw_error));
+}
+
+StatusTexts StatusState::ComposeTexts(std::uint16_t lang_id, bool colour_out, bool consumable_low) {
+    record_.Read(ValueId::ErrHWError);
+    record_.Read(ValueId::ErrHWErrorDetail);
+    const bool names_paper = status_index_ == kIndexPaperMismatch17 ||
+                             status_index_ == kIndexPaperMismatch18 ||
+                             status_index_ == kIndexNoPaper;
+    if (names_paper) record_.Read(ValueId::ErrNoPaper2);
+    StatusTextInputs in;
+    in.status_index = status_index_;
+    in.hw_error = status::ReadU32(record_.Value(ValueId::ErrHWError), 0);
+    in.hw_error_detail = status::ReadU32(record_.Value(ValueId::ErrHWErrorDetail), 0);
+    in.no_paper = record_.Value(ValueId::ErrNoPaper2);
+    in.colour_out = colour_out;
+    in.consumable_low = consumable_low;
+    return ComposeStatusTexts(in, lang_id);
 }
 
 ConnectionState StatusState::EvaluateConnectionState() {

@@ -8,6 +8,7 @@
 
 #include "statuswnd/job_counters.h"
 #include "statuswnd/printer_record.h"
+#include "statuswnd/status_decoder.h"
 #include "statuswnd/status_table.h"
 
 namespace ov::sw {
@@ -48,6 +49,15 @@ class StatusState {
     int RecomputeStatusIndex();
     int status_index() const { return status_index_; }
     int previous_status_index() const { return previous_status_index_; }
+
+    // The severity of the current status index, as every "is this an error"
+    // test of the window takes it (from the ErrHWError last read).
+    std::uint16_t severity() const;
+
+    // The status text, advice and consumables line of the current status
+    // index: reads ErrHWError and ErrHWErrorDetail, and for the rows whose
+    // advice names the requested paper also ErrNoPaper2.
+    StatusTexts ComposeTexts(std::uint16_t lang_id, bool colour_out, bool consumable_low);
 
     // Reads Port, PrinterExtStatus, DualLM and CurrentStatus, recomputes the
     // status index and returns the new connection state.

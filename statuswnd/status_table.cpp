@@ -155,7 +155,7 @@ constexpr std::uint16_t R = kSeverityNormal;
 }  // namespace
 
 // The row order is the priority: the first row whose bit is set wins.
-extern const StatusRow kStatusTable[kStatusRowCount] = {
+extern constinit const StatusRow kStatusTable[kStatusRowCount] = {
     Message(0, 0, 0x0, 0, R, nullptr),
     Message(1, 2, 0x1000, 2000, I, kOffline),
     Message(2, 2, 0x400, 2001, I, kOffline),
@@ -197,7 +197,7 @@ extern const StatusRow kStatusTable[kStatusRowCount] = {
     Message(38, 3, 0x0, 2999, I, kOffline),
 };
 
-extern const std::array<std::uint16_t, kStatusRowCount> kPopupClass = {
+extern constinit const std::array<std::uint16_t, kStatusRowCount> kPopupClass = {
     0, 1, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
     1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 2, 2, 1, 1, 1, 1, 1, 3, 3,
 };
