@@ -436,7 +436,11 @@ void Simulator::HandleControlLine(Connection& c, const std::string& line) {
             return reply({true, text});
         }
         if (cmd == "shutdown" && words.size() == 2) {
-            reply({true, ""});
+            // Answered at once: the loop ends before it would write again.
+            static constexpr char kOk[] = "OK\n";
+            [[maybe_unused]] const auto n = ::send(c.fd, kOk, sizeof kOk - 1, MSG_NOSIGNAL);
+            c.out.clear();
+            CloseConnection(c, true);
             Stop();
             return;
         }

@@ -84,7 +84,11 @@ bool PjlSession::authenticated() const {
 
 std::size_t PjlSession::Feed(std::string_view bytes, std::string& out, std::size_t out_limit) {
     // A printer that never answers reads and forgets everything.
-    if (printer_.fault() == Fault::Silent) return bytes.size();
+    if (printer_.fault() == Fault::Silent) {
+        if (!bytes.empty())
+            printer_.Log("silent: " + std::to_string(bytes.size()) + " bytes read and ignored");
+        return bytes.size();
+    }
     std::size_t i = 0;
     for (; i < bytes.size() && out.size() < out_limit; ++i)
         OnByte(bytes[i], out);
