@@ -230,6 +230,16 @@ std::uint32_t Word(const std::string& status_reply, int word) {
     return status::StatusWord(StatusValue(status_reply, "CurrentStatus"), word);
 }
 
+// System time of the first event of the printer that contains `what`; -1 if none.
+long long EventTime(const SimProcess& sim, std::string_view what) {
+    const auto events = sim.Ctl("P1", {"events"}).text;
+    const auto at = events.find(what);
+    if (at == std::string::npos) return -1;
+    const auto line_start = events.rfind('\n', at);
+    const auto from = line_start == std::string::npos ? 0 : line_start + 1;
+    return std::atoll(events.substr(from, events.find(' ', from) - from).c_str());
+}
+
 class ProgramTest : public ::testing::Test {
   protected:
     // Every waiting the simulator does runs a thousand times faster.
@@ -314,7 +324,6 @@ TEST_F(ProgramTest, RebootGoesOfflineWarmsUpAndComesBackReady) {
     // 200 s offline and 300 s warm-up of system time: half a second of real time.
     SimProcess sim(dir_.path(), "[printer P1]\nreboot_offline_ms = 200000\nwarmup_ms = 300000\n");
     Client c(sim.Port("P1"));
-    const auto start = SystemClock().NowMs();
     const auto first = c.Ask("@PJL REBOOT\r\n@PJL INFO OVSTATUS\r\n");
     EXPECT_EQ(Word(first, 3), 0x1000u) << "offline right after the restart command";
 
@@ -325,9 +334,14 @@ TEST_F(ProgramTest, RebootGoesOfflineWarmsUpAndComesBackReady) {
         const auto w = Word(c.Ask("@PJL INFO OVSTATUS\r\n"), 3);
         if (w != seen.back()) seen.push_back(w);
     }
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x1000u, 0x10u, 0x1u}));
-    EXPECT_GE(SystemClock().NowMs() - start, 500000u);
-    EXPECT_NE(sim.Ctl("P1", {"events"}).text.find("REBOOT"), std::string::npos);
+    // Offline, warming up (unless a poll came too late to see it), ready.
+    EXPECT_EQ(seen.back(), 0x1u);
+    EXPECT_TRUE(seen == (std::vector<std::uint32_t>{0x1000u, 0x10u, 0x1u}) ||
+                seen == (std::vector<std::uint32_t>{0x1000u, 0x1u}));
+
+    // The printer's own record of the phases, in its system time.
+    EXPECT_GE(EventTime(sim, "ready") - EventTime(sim, "warming up"), 300000);
+    EXPECT_GE(EventTime(sim, "warming up") - EventTime(sim, "REBOOT"), 200000);
 }
 
 TEST_F(ProgramTest, StoresAPrintJobAndListsIt) {
@@ -471,18 +485,22 @@ TEST_F(ProgramTest, MachineCheckProgressArrivesOnTheConnection) {
 
 TEST_F(ProgramTest, ScenarioFileChangesThePrinterOnTheClock) {
     WriteFileAtomic(dir_.path() / "trouble.txt",
-                    "100000 toner black 3\n+100000 cover toner open\n+100000 cover toner close\n");
+                    "100000 toner black 3\n+100000 cover toner open\n+100000 jam exit\n");
     SimProcess sim(dir_.path(), "[printer P1]\nscenario = trouble.txt\n");
-    Client c(sim.Port("P1"));
-    std::vector<std::uint32_t> seen = {Word(c.Ask("@PJL INFO OVSTATUS\r\n"), 3)};
     const auto until = Guard();
-    while (seen.size() < 4 && std::chrono::steady_clock::now() < until) {
-        SystemClock().SleepMs(5000);
-        const auto w = Word(c.Ask("@PJL INFO OVSTATUS\r\n"), 3);
-        if (w != seen.back()) seen.push_back(w);
-    }
-    // Ready; toner low while ready; cover open; toner low and ready again.
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x1u, 0x3u, 0x8002u, 0x3u}));
+    while (sim.Ctl("P1", {"events"}).text.find("scenario line 3") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        SystemClock().SleepMs(20000);
+    const auto t1 = EventTime(sim, "scenario line 1: toner black 3");
+    const auto t2 = EventTime(sim, "scenario line 2: cover toner open");
+    const auto t3 = EventTime(sim, "scenario line 3: jam exit");
+    EXPECT_GE(t1, 100000);
+    EXPECT_GE(t2 - t1, 100000);
+    EXPECT_GE(t3 - t2, 100000);
+    Client c(sim.Port("P1"));
+    const auto reply = c.Ask("@PJL INFO OVSTATUS\r\n");
+    EXPECT_EQ(Word(reply, 3), 0x2u | 0x8000u | 0x10000u);
+    EXPECT_EQ(status::ReadU32(StatusValue(reply, "ErrCoverOpen"), 0), kTonerCover);
 }
 
 // Garbage, huge lines, half frames and a client that never reads do not stop

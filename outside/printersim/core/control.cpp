@@ -347,7 +347,8 @@ void ScenarioRunner::Advance(std::uint64_t now, Printer& printer) {
         const auto& step = steps_[next_++];
         const auto result = RunControl(printer, step.words);
         printer.Log("scenario line " + std::to_string(step.line) + ": " + Join(step.words, 0) +
-                    (result.ok ? "" : " failed: " + result.text));
+                        (result.ok ? "" : " failed: " + result.text),
+                    start_ms_ + step.at_ms);
     }
 }
 

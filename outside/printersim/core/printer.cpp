@@ -15,6 +15,8 @@ namespace ov::printersim {
 namespace {
 
 constexpr std::size_t kMaxEvents = 500;
+constexpr std::size_t kMaxQueuedJobs = 1000;
+constexpr std::size_t kJobMemoryBudget = 256u << 20;
 
 constexpr std::string_view kTcpIpKeys[] = {"IPMODE",       "IPADDRESS",   "SNMADDRESS",
                                            "GTWADDRESS",   "WLIPMODE",    "WLIPADDRESS",
@@ -420,14 +422,14 @@ std::optional<std::vector<std::string>> Printer::Info(std::string_view category)
 void Printer::Advance(std::uint64_t now) {
     if (!conditions_.powered) return;
     if (offline_until_ && now >= *offline_until_) {
+        Log("warming up", offline_until_);
         offline_until_.reset();
         conditions_.engine = Engine::WarmingUp;
-        Log("warming up");
     }
     if (!offline_until_ && warm_until_ && now >= *warm_until_) {
+        Log("ready", warm_until_);
         warm_until_.reset();
         conditions_.engine = Engine::Ready;
-        Log("ready");
     }
     if (maintenance_until_ && now >= *maintenance_until_) {
         maintenance_until_.reset();
@@ -472,7 +474,7 @@ std::optional<std::uint64_t> Printer::NextDeadline() const {
 
 void Printer::Reboot() {
     const auto now = Now();
-    Log("REBOOT");
+    Log("REBOOT", now);
     conditions_.engine = Engine::Offline;
     conditions_.printing = false;
     conditions_.maintenance = false;
@@ -576,7 +578,10 @@ StoredJob Printer::Print(JobData job) {
         Log("job file not written: " + stored.file.string());
     Log("job " + stored.name + " (" + std::to_string(stored.bytes) + " bytes) stored as " +
         stored.file.filename().string());
-    queue_.push_back(PrinterJob{job.owner, job.name});
+    if (queue_.size() < kMaxQueuedJobs)
+        queue_.push_back(PrinterJob{job.owner, job.name});
+    else
+        Log("printer queue full, job stored but not queued");
     Advance(Now());
     return stored;
 }
@@ -602,7 +607,18 @@ bool Printer::PrintReport(std::string_view report) {
     return true;
 }
 
+bool Printer::ReserveJobMemory(std::size_t bytes) {
+    if (bytes > kJobMemoryBudget - job_memory_) return false;
+    job_memory_ += bytes;
+    return true;
+}
+
+void Printer::ReleaseJobMemory(std::size_t bytes) {
+    job_memory_ -= std::min(bytes, job_memory_);
+}
+
 void Printer::QueueJob(PrinterJob job) {
+    if (queue_.size() >= kMaxQueuedJobs) return;
     queue_.push_back(std::move(job));
     Advance(Now());
 }
@@ -676,8 +692,8 @@ std::string Printer::StateName() const {
     return "ready";
 }
 
-void Printer::Log(std::string_view text) {
-    events_.push_back(std::to_string(Now()) + " " + std::string(text));
+void Printer::Log(std::string_view text, std::optional<std::uint64_t> at) {
+    events_.push_back(std::to_string(at.value_or(Now())) + " " + std::string(text));
     while (events_.size() > kMaxEvents)
         events_.pop_front();
 }

@@ -92,10 +92,15 @@ class Printer {
     // "@PJL REPORTPRINT <report>"; false for a report the printer does not have.
     bool PrintReport(std::string_view report);
 
+    // Job bytes that sessions hold in memory are bounded per printer.
+    bool ReserveJobMemory(std::size_t bytes);
+    void ReleaseJobMemory(std::size_t bytes);
+
     long iot_answer() const { return iot_answer_; }
     void set_iot_answer(long v) { iot_answer_ = v; }
 
-    void Log(std::string_view text);
+    // Notes an event; `at` is when it happened, if that was before now.
+    void Log(std::string_view text, std::optional<std::uint64_t> at = std::nullopt);
 
     // ------------------------------------------------------------- control
     Conditions& conditions() { return conditions_; }
@@ -163,6 +168,7 @@ class Printer {
     std::string temperature_;
     std::string humidity_;
     std::uint64_t next_job_ = 1;
+    std::size_t job_memory_ = 0;
     std::deque<std::string> events_;
 };
 

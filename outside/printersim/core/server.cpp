@@ -404,8 +404,9 @@ void Simulator::WriteTo(Connection& c, std::uint64_t now) {
         c.out.erase(0, static_cast<std::size_t>(n));
         if (slow) c.next_byte_ms = now + printers_[c.printer]->config().slow_byte_ms;
     } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        // The peer is gone: nothing more can be delivered.
+        // The peer is gone: nothing more can be delivered or needs an answer.
         c.out.clear();
+        c.in.clear();
         c.peer_closed = true;
         if (c.control) c.close_after_flush = true;
     }

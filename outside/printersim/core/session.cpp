@@ -78,6 +78,10 @@ std::optional<std::string> RegistrationOffset(std::string_view v) {
 PjlSession::PjlSession(Printer& printer)
     : printer_(printer), auth_generation_(printer.auth_generation()) {}
 
+PjlSession::~PjlSession() {
+    if (job_) printer_.ReleaseJobMemory(job_->data.bytes.size());
+}
+
 bool PjlSession::authenticated() const {
     return authenticated_ && auth_generation_ == printer_.auth_generation();
 }
@@ -215,22 +219,23 @@ void PjlSession::OpenJob(bool explicit_job, std::string name, std::string kind) 
 }
 
 void PjlSession::RecordJobBytes(std::string_view bytes) {
-    if (!job_) return;
+    if (!job_ || bytes.empty()) return;
     auto& d = job_->data;
     const std::size_t limit = printer_.config().max_job_bytes;
-    if (d.bytes.size() + bytes.size() > limit) {
-        d.bytes.append(bytes.substr(0, limit - std::min(limit, d.bytes.size())));
-        d.truncated = true;
-        return;
-    }
-    d.bytes.append(bytes);
+    std::size_t take = std::min(bytes.size(), limit - std::min(limit, d.bytes.size()));
+    // Many connections sending large jobs at once share one memory budget.
+    if (take > 0 && !printer_.ReserveJobMemory(take)) take = 0;
+    if (take < bytes.size()) d.truncated = true;
+    d.bytes.append(bytes.substr(0, take));
 }
 
 void PjlSession::CloseJob() {
     if (!job_) return;
     auto job = std::move(*job_);
     job_.reset();
+    const std::size_t held = job.data.bytes.size();
     printer_.Print(std::move(job.data));
+    printer_.ReleaseJobMemory(held);
 }
 
 void PjlSession::Finish() {

@@ -27,6 +27,7 @@ inline constexpr std::size_t kMaxLine = 16 * 1024;
 class PjlSession {
   public:
     explicit PjlSession(Printer& printer);
+    ~PjlSession();
     PjlSession(const PjlSession&) = delete;
     PjlSession& operator=(const PjlSession&) = delete;
 
