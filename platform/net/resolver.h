@@ -109,7 +109,8 @@ class PosixResolver final : public Resolver {
   public:
     Result<std::vector<AddrInfo>> GetAddrInfo(std::string_view node, std::string_view service,
                                               const AddrInfoHints* hints) override;
-    Result<NameInfo> GetNameInfo(const Address& address, int flags, bool want_service) override;
+    Result<NameInfo> GetNameInfo(const Address& address, int flags,
+                                 bool want_service = false) override;
 };
 
 // A resolver answering from a script, for tests. Numeric addresses resolve to
@@ -134,7 +135,8 @@ class ScriptedResolver final : public Resolver {
 
     Result<std::vector<AddrInfo>> GetAddrInfo(std::string_view node, std::string_view service,
                                               const AddrInfoHints* hints) override;
-    Result<NameInfo> GetNameInfo(const Address& address, int flags, bool want_service) override;
+    Result<NameInfo> GetNameInfo(const Address& address, int flags,
+                                 bool want_service = false) override;
 
     // Number of getaddrinfo calls, in all or for one node name.
     int AddrInfoCalls() const;

@@ -76,15 +76,15 @@ class SpoolerCore : public Spooler {
     ~SpoolerCore() override;
 
     Result<std::vector<PrinterInfo2>> EnumPrintersW(std::uint32_t flags) override;
-    Result<PrinterHandle> OpenPrinterW(std::u16string_view name, std::uint32_t access) override;
+    Result<PrinterHandle> OpenPrinterW(std::u16string_view name, std::uint32_t access = 0) override;
     Status ClosePrinter(PrinterHandle printer) override;
     Result<PrinterInfo2> GetPrinterW(PrinterHandle printer) override;
     Status SetPrinterW(PrinterHandle printer, const PrinterInfo2& info) override;
     Result<DriverInfo1> GetPrinterDriverW(PrinterHandle printer) override;
     Result<std::vector<PortInfo2>> EnumPortsW() override;
     Result<std::u16string> XcvDataW(PrinterHandle xcv, std::u16string_view data_name) override;
-    Result<std::vector<JobInfo1>> EnumJobsW(PrinterHandle printer, std::uint32_t first_job,
-                                            std::uint32_t count) override;
+    Result<std::vector<JobInfo1>> EnumJobsW(PrinterHandle printer, std::uint32_t first_job = 0,
+                                            std::uint32_t count = 0xFFFFFFFFu) override;
     Result<ChangeHandle> FindFirstPrinterChangeNotification(PrinterHandle printer,
                                                             std::uint32_t filter) override;
     WaitResult WaitForPrinterChange(ChangeHandle change, std::uint32_t ms) override;

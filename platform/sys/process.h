@@ -70,7 +70,7 @@ class ProcessLauncher {
 class SpawnProcessLauncher final : public ProcessLauncher {
   public:
     Result<Process> CreateProcessW(const std::vector<std::u16string>& argv,
-                                   const std::filesystem::path& working_dir) override;
+                                   const std::filesystem::path& working_dir = {}) override;
 };
 
 // A launcher that records what it was asked to start and starts nothing.
@@ -84,7 +84,7 @@ class RecordingProcessLauncher final : public ProcessLauncher {
     // Later calls fail with `error` (0: succeed again, the default).
     void SetFailure(std::uint32_t error);
     Result<Process> CreateProcessW(const std::vector<std::u16string>& argv,
-                                   const std::filesystem::path& working_dir) override;
+                                   const std::filesystem::path& working_dir = {}) override;
     std::vector<Call> Calls() const;
     // The fake processes handed out, in order.
     std::vector<Process> Processes() const;

@@ -41,7 +41,7 @@ class XdgShell final : public Shell {
     // `launcher` null uses DefaultProcessLauncher() at each call.
     explicit XdgShell(std::shared_ptr<ProcessLauncher> launcher = nullptr);
     Status OpenUrl(std::u16string_view url) override;
-    Status OpenHelp(const std::filesystem::path& file, std::u16string_view page) override;
+    Status OpenHelp(const std::filesystem::path& file, std::u16string_view page = {}) override;
 
   private:
     ProcessLauncher& Launcher();
@@ -61,7 +61,7 @@ class RecordingShell final : public Shell {
     // Later calls that pass the checks fail with `error` (0: succeed).
     void SetFailure(std::uint32_t error);
     Status OpenUrl(std::u16string_view url) override;
-    Status OpenHelp(const std::filesystem::path& file, std::u16string_view page) override;
+    Status OpenHelp(const std::filesystem::path& file, std::u16string_view page = {}) override;
     std::vector<std::u16string> Urls() const;
     std::vector<HelpCall> HelpCalls() const;
 
