@@ -2,7 +2,7 @@
 // Results of the calls that stand in for Windows API calls: what the call
 // returned on success, or the error code that GetLastError() would have given
 // (ERROR_* and WSA* numbers, kept as the Windows values so callers can compare
-// them with the numbers the design names).
+// them with the numbers that Windows documents).
 
 #include <cstdint>
 #include <utility>
