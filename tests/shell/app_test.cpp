@@ -13,6 +13,7 @@
 #include "platform/text/text.h"
 #include "tests/shell/test_support.h"
 #include "tests/ui/testing/harness.h"
+#include "tool/shell/printer_context.h"
 #include "tool/shell/start_window.h"
 #include "tool/shell/vigilor_registry.h"
 
@@ -414,6 +415,19 @@ TEST_F(AppTest, KeyFilterTellsTheMainWindowAboutKeys) {
         EXPECT_FALSE(app.FilterMessage(ui::MSG{c.target, c.message, 'A', 0, 0}));
         EXPECT_EQ(activity(), c.posted);
     }
+}
+
+TEST(PrinterContextTest, StartsAsThePagesAndTheLinkExpect) {
+    PrinterContext context;
+    EXPECT_EQ(context.panel_lock_state.load(), -1);  // not checked yet
+    EXPECT_EQ(context.new_firmware.load(), 1);
+    EXPECT_EQ(context.status_text_id.load(), 0);
+    EXPECT_EQ(context.owner_window.load(), 0u);
+    EXPECT_FALSE(context.closing.load());
+    for (const auto& word : context.status_copy)
+        EXPECT_EQ(word.load(), 0u);
+    for (const auto& text : context.device_texts)
+        EXPECT_TRUE(text.empty());
 }
 
 }  // namespace

@@ -197,8 +197,11 @@ class MutexHolder {
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         const char* bin = std::getenv("OV_TEST_BIN");
-        const std::string path =
-            (bin && *bin) ? std::string(bin) + "/tests/sync-helper" : std::string("sync-helper");
+        // ctest does not pass OV_TEST_BIN on: the helper sits beside this program.
+        const std::filesystem::path path =
+            (bin && *bin)
+                ? std::filesystem::path(bin) / "tests" / "sync-helper"
+                : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sync-helper";
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
         if (::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
