@@ -111,11 +111,12 @@ class ControlsTest : public ::testing::Test {
     }
 
     testing::UiTestScope scope_;
-    DialogDriver page_;
     std::vector<Note> notes_;
     bool refuse_rows_ = false;
     bool refuse_tab_ = false;
     int draws_ = 0;
+    // Last: the dialog still notifies while it is destroyed.
+    DialogDriver page_;
 };
 
 void FillList(HWND list) {

@@ -218,6 +218,66 @@ TEST_F(DialogTest, AMessageBoxInsideAModalStepIsAnsweredFromTheScript) {
     EXPECT_TRUE(boxes[0].scripted);
 }
 
+TEST_F(DialogTest, PageScrollingAndTheWheelOverAControl) {
+    std::vector<int> wheel;
+    std::vector<WORD> requests;
+    auto host = DialogDriver::Create("dialog 102\nsize 200 100\nstyle popup visible\n", nullptr);
+    auto page = DialogDriver::Create(
+        "dialog 109\nsize 100 300\nstyle child visible vscroll\n"
+        "control edit 2177 10 250 40 12\n",
+        [&](HWND, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+            if (m == WM_MOUSEWHEEL) wheel.push_back(GET_WHEEL_DELTA_WPARAM(w));
+            if (m == WM_VSCROLL) requests.push_back(LOWORD(w));
+            return m == WM_MOUSEWHEEL || m == WM_VSCROLL;
+        },
+        {}, host.hwnd());
+    SCROLLINFO si;
+    si.nMax = 599;
+    si.nPage = 200;
+    si.nPos = 500;
+    EXPECT_EQ(SetScrollInfo(page.hwnd(), SB_VERT, si), 400);  // the last full page
+    EXPECT_EQ(GetScrollPos(page.hwnd(), SB_VERT), 400);
+    ScrollWindow(page.hwnd(), 0, -400);
+    RECT r;
+    GetWindowRect(page.Item(2177), &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(page.hwnd(), &p);
+    EXPECT_EQ(p, (POINT{20, 100}));
+    EXPECT_TRUE(input::Wheel(page.Item(2177), -WHEEL_DELTA));
+    EXPECT_EQ(wheel, (std::vector<int>{-WHEEL_DELTA}));
+    EXPECT_TRUE(input::Scroll(page.hwnd(), SB_PAGEDOWN));
+    EXPECT_EQ(requests, (std::vector<WORD>{SB_PAGEDOWN}));
+}
+
+TEST_F(DialogTest, ACopyOfTheDialogClassNamesATemplatesWindow) {
+    WNDCLASS wc;
+    ASSERT_TRUE(GetClassInfo(kDialogClass, &wc));
+    wc.name = u"OVVantrelWndClassTest";
+    wc.icon = std::make_shared<Image>(Image{Image::Kind::Icon, 153, 32, 32, {}});
+    ASSERT_TRUE(RegisterClass(wc));
+    EXPECT_FALSE(RegisterClass(wc));  // taken
+    int inits = 0;
+    auto d = DialogDriver::Create(
+        "dialog 101\nsize 100 100\nstyle popup visible\nclass \"OVVantrelWndClassTest\"\n",
+        [&](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR {
+            inits += m == WM_INITDIALOG;
+            return 0;
+        });
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(IsDialog(d.hwnd()));
+    EXPECT_EQ(GetClassName(d.hwnd()), u"OVVantrelWndClassTest");
+    WindowSnapshot snap;
+    ASSERT_TRUE(GetWindowSnapshot(d.hwnd(), &snap));
+    ASSERT_TRUE(snap.icon_big);
+    EXPECT_EQ(snap.icon_big->resource_id, 153);
+    bool listed = false;
+    EnumWindows([&](HWND h, LPARAM) { return !(listed = h == d.hwnd()); }, 0);
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(UnregisterClass(u"OVVantrelWndClassTest"));  // still in use
+    d = DialogDriver();
+    EXPECT_TRUE(UnregisterClass(u"OVVantrelWndClassTest"));
+}
+
 // An implementation that records what it is told.
 class RecordingBackend : public Backend {
   public:

@@ -24,7 +24,11 @@ namespace {
 constexpr char16_t kClass[] = u"OVVantrelWndClassPeerTest";
 constexpr ATOM kAtom = 0xC123;
 
+// The peer program is built next to the test program.
 std::filesystem::path PeerProgram() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.parent_path() / "ovui_peer";
     const char* bin = std::getenv("OV_TEST_BIN");
     return std::filesystem::path(bin ? bin : ".") / "tests" / "ovui_peer";
 }
