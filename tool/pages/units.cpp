@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform/text/text.h"
 
@@ -19,17 +21,21 @@ double ReadFraction(std::u16string_view s) {
     std::size_t i = 0;
     while (i < s.size() && (s[i] == u' ' || (s[i] >= u'\t' && s[i] <= u'\r')))
         ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
-    double v = 0;
-    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
-        v = v * 10 + (s[i] - u'0');
+    std::string number;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) number += static_cast<char>(s[i++]);
+    auto digits = [&] {
+        for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9' && number.size() < 400; ++i)
+            number += static_cast<char>(s[i]);
+    };
+    digits();
     if (i < s.size() && s[i] == u'.') {
-        double scale = 0.1;
-        for (++i; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i, scale /= 10)
-            v += (s[i] - u'0') * scale;
+        number += '.';
+        ++i;
+        digits();
     }
-    return negative ? -v : v;
+    // strtod rounds the decimal text correctly, as the C library's reader does.
+    const double v = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
 }
 
 // Reads an integer the way _wtoi does, saturating at the 32-bit limits.
