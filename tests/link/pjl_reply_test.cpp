@@ -67,7 +67,7 @@ TEST(ParseReplyTest, IncompleteReplies) {
     };
     for (const auto& text : cases) {
         ReplyList list;
-        list.Append({u"before", u"kept"});
+        list.Append(ReplyEntry{u"before", u"kept"});
         EXPECT_FALSE(ParseReply(text, list)) << text.size();
         EXPECT_EQ(list.size(), 1u) << "an incomplete reply appends nothing";
     }

@@ -1,7 +1,5 @@
 #include "tool/link/pjl_reply.h"
 
-#include "platform/text/text.h"
-
 namespace ov::link {
 
 namespace {
@@ -13,7 +11,30 @@ bool IsUnknownBody(std::u16string_view body) {
     return body == u"?";
 }
 
+// Keys are PJL words: equal ignoring ASCII case. Inline, since pages look keys
+// up once per query record and most candidates differ in length.
+inline char16_t Lower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+
+bool SameKey(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
 }  // namespace
+
+void ReplyList::Append(std::vector<ReplyEntry>&& entries) {
+    if (entries_.empty()) {
+        entries_ = std::move(entries);
+        return;
+    }
+    entries_.reserve(entries_.size() + entries.size());
+    for (auto& e : entries)
+        entries_.push_back(std::move(e));
+}
 
 void ReplyList::Append(const ReplyList& other) {
     entries_.insert(entries_.end(), other.entries_.begin(), other.entries_.end());
@@ -21,12 +42,16 @@ void ReplyList::Append(const ReplyList& other) {
 
 const ReplyEntry* ReplyList::Find(std::u16string_view key) const {
     for (const auto& e : entries_)
-        if (text::EqualsIgnoreAsciiCase(e.key, key)) return &e;
+        if (SameKey(e.key, key)) return &e;
     return nullptr;
 }
 
 bool ParseReply(std::u16string_view text, ReplyList& out) {
     std::vector<ReplyEntry> parsed;
+    std::size_t blocks = 0;
+    for (char16_t c : text)
+        blocks += c == kFormFeed;
+    parsed.reserve(blocks);
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t eol = text.find(kLineEnd, pos);
@@ -56,8 +81,7 @@ bool ParseReply(std::u16string_view text, ReplyList& out) {
         pos = ff + 1;
     }
     if (parsed.empty()) return false;
-    for (auto& e : parsed)
-        out.Append(std::move(e));
+    out.Append(std::move(parsed));
     return true;
 }
 

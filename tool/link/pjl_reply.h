@@ -33,6 +33,7 @@ class ReplyList {
     void Clear() { entries_.clear(); }
     void Append(ReplyEntry e) { entries_.push_back(std::move(e)); }
     void Append(const ReplyList& other);
+    void Append(std::vector<ReplyEntry>&& entries);
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
