@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/files.h"
 #include "platform/paths/paths.h"
 
 namespace ov::reg {
@@ -58,18 +59,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 bool ReadAll(int fd, std::string* out) {
@@ -147,25 +136,12 @@ class FileStore final : public HiveStore {
         c.valid = false;
 
         const std::string content = hive::Format(c.root, hive::RootName(root));
-        const std::string tmp_name = file.string() + ".tmp";
-        Fd tmp(
-            ::open(tmp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (!tmp) return FromErrno(errno);
-        if (c.exists) ::fchmod(tmp.get(), c.id.st_mode & 07777);
-        if (!WriteAll(tmp.get(), content) || ::fsync(tmp.get()) != 0) {
-            const int err = errno;
-            ::unlink(tmp_name.c_str());
-            return FromErrno(err);
+        files::AtomicWriteOptions options;
+        bool abandoned = false;
+        if (hook_) options.before_replace = [&] { return !(abandoned = !hook_()); };
+        if (const int err = files::WriteFileAtomic(file, content, options)) {
+            return abandoned ? ERROR_REGISTRY_IO_FAILED : FromErrno(err);
         }
-        tmp.Reset();
-        if (hook_ && !hook_()) return ERROR_REGISTRY_IO_FAILED;
-        if (::rename(tmp_name.c_str(), file.c_str()) != 0) {
-            const int err = errno;
-            ::unlink(tmp_name.c_str());
-            return FromErrno(err);
-        }
-        Fd dir_fd(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir_fd) ::fsync(dir_fd.get());
 
         // Keep the tree just written as the cache, with the new file's identity
         // (no other writer can replace the file while the lock is held).

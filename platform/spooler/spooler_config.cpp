@@ -1,5 +1,7 @@
 #include "platform/spooler/spooler_config.h"
 
+#include "platform/files/files.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -438,36 +440,11 @@ Result<std::optional<std::string>> ReadConfigText(const std::filesystem::path& p
     return std::optional<std::string>(std::move(text));
 }
 
-Status WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Fail(sys::ErrorFromErrno(errno));
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return Status::Ok();
-}
-
 Status WriteAtomically(const std::filesystem::path& path, std::string_view text) {
-    static std::atomic<unsigned> counter{0};
-    const auto folder = path.parent_path();
-    const auto temp = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
-                                "." + std::to_string(counter.fetch_add(1)) + ".tmp");
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (f.fd < 0) return Fail(sys::ErrorFromErrno(errno));
-    Status s = WriteAll(f.fd, text);
-    if (s && ::fchmod(f.fd, mode) != 0) s = Fail(sys::ErrorFromErrno(errno));
-    if (s && ::fsync(f.fd) != 0) s = Fail(sys::ErrorFromErrno(errno));
-    if (s && ::rename(temp.c_str(), path.c_str()) != 0) s = Fail(sys::ErrorFromErrno(errno));
-    if (!s) {
-        ::unlink(temp.c_str());
-        return s;
-    }
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) ::fsync(dir.fd);
+    files::AtomicWriteOptions options;
+    options.mode = 0644;
+    if (const int err = files::WriteFileAtomic(path, text, options))
+        return Fail(sys::ErrorFromErrno(err));
     return Status::Ok();
 }
 

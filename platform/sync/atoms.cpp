@@ -1,5 +1,7 @@
 #include "platform/sync/atoms.h"
 
+#include "platform/files/files.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -17,7 +19,6 @@ namespace ov::sync {
 namespace {
 
 constexpr const char* kTableFile = "atoms";
-constexpr const char* kTableDraft = "atoms.new";
 constexpr const char* kLockFile = "atoms.lock";
 // Far above any real table (16384 atoms of 255 units); a bigger file is junk.
 constexpr std::size_t kMaxTableBytes = 64u << 20;
@@ -59,31 +60,13 @@ AtomTable Load(const std::filesystem::path& dir) {
     return table ? std::move(*table) : AtomTable();
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Writes a draft and renames it over the table, so that a reader sees either
 // the old table or the new one. Called under the table lock.
 bool Store(const std::filesystem::path& dir, const AtomTable& table) {
-    const auto draft = dir / kTableDraft;
-    int fd;
-    do {
-        fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, table.Serialize());
-    if (::close(fd) != 0 || !written || ::rename(draft.c_str(), (dir / kTableFile).c_str()) != 0) {
-        ::unlink(draft.c_str());
-        return false;
-    }
-    return true;
+    // Atoms are transient: no need to flush them to disk.
+    files::AtomicWriteOptions options;
+    options.sync = false;
+    return files::WriteFileAtomic(dir / kTableFile, table.Serialize(), options) == 0;
 }
 
 class FileAtoms final : public GlobalAtoms {

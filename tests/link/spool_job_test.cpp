@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/spooler/memory_spooler.h"
+#include "tool/link/platform_spooler.h"
 #include "tool/link/testing/recording_spooler.h"
 
 namespace ov::link {
@@ -55,6 +57,46 @@ TEST(SpoolJobTest, LongDocumentNameIsCut) {
     spooler.AddPrinter(u"Queue");
     ASSERT_TRUE(SpoolBytes(spooler, u"Queue", std::u16string(400, u'd'), kFile));
     EXPECT_EQ(spooler.Jobs()[0].doc_name.size(), SpoolJob::kMaxDocNameBytes);
+}
+
+}  // namespace
+}  // namespace ov::link
+
+namespace ov::link {
+namespace {
+
+struct PlatformFixture {
+    spool::MemorySpooler memory;
+    PlatformSpooler spooler{memory};
+    PlatformFixture() {
+        memory.AddLocalPort(u"USB001");
+        spool::PrinterInfo2 q;
+        q.printer_name = u"Queue";
+        q.port_name = u"USB001";
+        q.driver_name = u"Orvo 7730cx Color Printer PCL6";
+        memory.AddQueue(q);
+    }
+};
+
+TEST(PlatformSpoolerTest, JobReachesThePort) {
+    PlatformFixture f;
+    ASSERT_TRUE(SpoolBytes(f.spooler, u"Queue", u"chart", kFile));
+    const auto printed = f.memory.PrintedJobs();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].document_name, "chart");
+    EXPECT_EQ(printed[0].data, std::string(kFile.begin(), kFile.end()));
+}
+
+TEST(PlatformSpoolerTest, EachFailingCallFailsTheJob) {
+    for (auto call : {spool::SpoolerCall::kOpenPrinter, spool::SpoolerCall::kStartDoc,
+                      spool::SpoolerCall::kWritePrinter, spool::SpoolerCall::kEndDoc}) {
+        PlatformFixture f;
+        f.memory.FailCall(call, sys::kErrorGenFailure);
+        EXPECT_FALSE(SpoolBytes(f.spooler, u"Queue", u"chart", kFile)) << static_cast<int>(call);
+        EXPECT_TRUE(f.memory.PrintedJobs().empty());
+    }
+    PlatformFixture f;
+    EXPECT_FALSE(SpoolBytes(f.spooler, u"Missing", u"chart", kFile));
 }
 
 }  // namespace

@@ -582,9 +582,15 @@ TEST_F(FileRegistryTest, AWriteStoppedBeforeTheRenameLeavesThePreviousHive) {
     EXPECT_EQ(WriteDword(crashing, HKEY_CURRENT_USER, kVigilor, u"PSWPosX", 200),
               ERROR_REGISTRY_IO_FAILED);
     EXPECT_EQ(ReadFile(hive), before);
-    const fs::path tmp = hive.string() + ".tmp";
-    ASSERT_TRUE(fs::exists(tmp));
-    EXPECT_NE(ReadFile(tmp).find("dword:000000c8"), std::string::npos);  // the lost write
+    // The complete draft of the lost write is left beside the hive.
+    fs::path tmp;
+    for (const auto& entry : fs::directory_iterator(hive.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("." + hive.filename().string()) && name.ends_with(".tmp"))
+            tmp = entry.path();
+    }
+    ASSERT_FALSE(tmp.empty());
+    EXPECT_NE(ReadFile(tmp).find("dword:000000c8"), std::string::npos);
 
     // Neither the crashed object nor anyone else sees the lost write, and the
     // next write goes through.
@@ -595,7 +601,6 @@ TEST_F(FileRegistryTest, AWriteStoppedBeforeTheRenameLeavesThePreviousHive) {
     EXPECT_EQ(ReadDword(next, HKEY_CURRENT_USER, kVigilor, u"PSWPosX", &d), ERROR_SUCCESS);
     EXPECT_EQ(d, 100u);
     ASSERT_EQ(WriteDword(next, HKEY_CURRENT_USER, kVigilor, u"PSWPosY", 7), ERROR_SUCCESS);
-    EXPECT_FALSE(fs::exists(tmp));
     FileRegistry after;
     EXPECT_EQ(ReadDword(after, HKEY_CURRENT_USER, kVigilor, u"PSWPosX", &d), ERROR_SUCCESS);
     EXPECT_EQ(d, 100u);

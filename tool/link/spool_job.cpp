@@ -28,9 +28,10 @@ bool SpoolJob::Send(std::u16string_view printer, std::u16string_view doc_name,
     const auto count = static_cast<std::uint32_t>(bytes.size());
     std::uint32_t written = 0;
     const bool ok = spooler_.WritePrinter(handle_, bytes.data(), count, &written);
-    spooler_.EndDocPrinter(handle_);
-    // A short write is a failed job, not a printed one.
-    return ok && written == count;
+    const bool ended = spooler_.EndDocPrinter(handle_);
+    // A short write, or a job the spooler could not complete, is a failed
+    // job, not a printed one.
+    return ok && written == count && ended;
 }
 
 bool SpoolBytes(Spooler& spooler, std::u16string_view printer, std::u16string_view doc_name,

@@ -49,7 +49,8 @@ class SpoolJob {
     SpoolJob& operator=(const SpoolJob&) = delete;
 
     // Opens the printer, starts a document, writes all bytes in one call and
-    // ends the document. True only when every byte was written.
+    // ends the document. True only when every byte was written and the
+    // document ended well.
     bool Send(std::u16string_view printer, std::u16string_view doc_name,
               std::span<const std::uint8_t> bytes);
 
