@@ -103,6 +103,8 @@ void VantrelApp::RunMainWindow(const StartValues& start, const UiLanguage& langu
 
 int VantrelApp::Run(std::u16string_view command_line) {
     ui_thread_.store(ui::GetCurrentThreadId());
+    // An end asked for before the thread was known has posted nothing.
+    if (end_requested()) return 0;
     ui::SetThreadMessageFilter([this](ui::MSG& msg) { return FilterMessage(msg); });
 
     command_line_ = std::u16string(command_line);
