@@ -1,0 +1,477 @@
+// The Qt implementation under Qt's offscreen platform, driven the way a user
+// drives it: through the real widgets, while the window system's own modal
+// loops run.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/input.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/window.h"
+
+namespace ov::ui {
+namespace {
+
+// The widget that shows a window (the implementation tags each one).
+QWidget* WidgetOf(HWND hwnd) {
+    if (!hwnd) return nullptr;
+    for (QWidget* w : QApplication::allWidgets()) {
+        const QVariant v = w->property("ovHwnd");
+        if (v.isValid() && v.toULongLong() == hwnd) return w;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* As(HWND hwnd) {
+    return qobject_cast<T*>(WidgetOf(hwnd));
+}
+
+QMessageBox* VisibleBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+DialogTemplate Parse(const char* text) {
+    TemplateParseResult r = ParseDialogTemplate(std::string_view(text));
+    EXPECT_TRUE(r.dialog.has_value()) << "line " << r.error.line << ": " << r.error.message;
+    return r.dialog.value_or(DialogTemplate{});
+}
+
+// Acts as the user from Qt's event loop while a loop of the window system
+// runs: each step waits until its condition holds, then acts once.
+class UserScript {
+  public:
+    UserScript& Then(std::string name, std::function<bool()> ready, std::function<void()> act) {
+        steps_.push_back(Step{std::move(name), std::move(ready), std::move(act)});
+        return *this;
+    }
+    // Polls every few milliseconds; after 10 s without progress the test
+    // fails and `abort` ends whatever is running.
+    void Start(std::function<void()> abort) {
+        abort_ = std::move(abort);
+        since_.start();
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Tick(); });
+        timer_.start();
+    }
+    bool finished() const { return next_ == steps_.size(); }
+
+  private:
+    struct Step {
+        std::string name;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    void Tick() {
+        if (finished()) {
+            timer_.stop();
+            return;
+        }
+        Step& s = steps_[next_];
+        if (!s.ready()) {
+            if (since_.elapsed() > 10000) {
+                timer_.stop();
+                ADD_FAILURE() << "never got to: " << s.name;
+                if (abort_) abort_();
+            }
+            return;
+        }
+        ++next_;
+        since_.restart();
+        s.act();
+    }
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+    QElapsedTimer since_;
+    std::function<void()> abort_;
+};
+
+// What a dialog procedure saw.
+struct Seen {
+    UINT msg = 0;
+    int id = 0;
+    int code = 0;
+    HWND from = 0;
+};
+
+class QtBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_STREQ(GetBackend().Name(), "qt");
+        ASSERT_NE(qApp, nullptr);
+        msgbox::ResetForTesting();
+    }
+
+    bool Saw(UINT msg, int id, int code) const {
+        for (const Seen& s : seen_) {
+            if (s.msg == msg && s.id == id && s.code == code) return true;
+        }
+        return false;
+    }
+
+    // A procedure that records commands and notifications and ends the
+    // dialog with the id of OK or Cancel.
+    DLGPROC Recorder(std::function<void(HWND)> init) {
+        return [this, init](HWND dlg, UINT msg, WPARAM wp, LPARAM lp) -> INT_PTR {
+            switch (msg) {
+                case WM_INITDIALOG:
+                    dialog_ = dlg;
+                    if (init) init(dlg);
+                    return 1;
+                case WM_COMMAND:
+                    seen_.push_back(Seen{msg, LOWORD(wp), HIWORD(wp), static_cast<HWND>(lp)});
+                    if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dlg, LOWORD(wp));
+                    return 1;
+                case WM_NOTIFY: {
+                    const auto* h = reinterpret_cast<const NMHDR*>(lp);
+                    seen_.push_back(Seen{msg, static_cast<int>(h->idFrom), h->code, h->hwndFrom});
+                    if (h->code == TCN_SELCHANGING) return refuse_tab_ ? 1 : 0;
+                    return 0;
+                }
+                default:
+                    return 0;
+            }
+        };
+    }
+
+    HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+    void Abort() {
+        if (dialog_) EndDialog(dialog_, -99);
+    }
+
+    HWND dialog_ = 0;
+    std::vector<Seen> seen_;
+    bool refuse_tab_ = false;
+};
+
+constexpr char kSampleDialog[] = R"(dialog 300
+caption "Printer question"
+size 240 150
+font "MS Shell Dlg" 8
+style popup caption sysmenu modalframe center
+control static 1000 10 8 220 18 text="The printer has new settings. Keep them, or go back to the previous ones?"
+control checkbox 1001 10 30 120 10 text="&Remember my answer" tabstop
+control dropdownlist 1002 10 44 90 60 tabstop
+control edit 1003 110 44 60 12 border number tabstop
+control listview 1004 10 60 220 34 report singlesel showselalways fullrow border tabstop
+control tab 1005 10 98 220 24 tabstop
+control button 1 120 128 50 14 text="OK" default tabstop
+control button 2 180 128 50 14 text="Cancel" tabstop
+)";
+
+void FillSample(HWND dlg) {
+    const HWND combo = GetDlgItem(dlg, 1002);
+    combo::AddString(combo, u"Tray 1");
+    combo::AddString(combo, u"Tray 2");
+    combo::AddString(combo, u"SSF");
+    combo::SetCurSel(combo, 0);
+    const HWND list = GetDlgItem(dlg, 1004);
+    listview::InsertColumn(list, 0, u"Setting", 200);
+    listview::InsertColumn(list, 1, u"Value", 200);
+    listview::InsertItem(list, 0, u"Paper size");
+    listview::SetItemText(list, 0, 1, u"A4");
+    listview::InsertItem(list, 1, u"Tray");
+    listview::SetItemText(list, 1, 1, u"Tray 1");
+    const HWND tabs = GetDlgItem(dlg, 1005);
+    tab::InsertItem(tabs, 0, u"General");
+    tab::InsertItem(tabs, 1, u"Network");
+}
+
+std::filesystem::path ShotDir() {
+    const char* bin = std::getenv("OV_TEST_BIN");
+    std::filesystem::path dir = bin ? std::filesystem::path(bin) / "tests" / "ui_qt_shots"
+                                    : std::filesystem::temp_directory_path() / "ui_qt_shots";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST_F(QtBackendTest, ClickOnTheRealButtonEndsTheDialogAndTheScreenshotShowsIt) {
+    const DialogTemplate tmpl = Parse(kSampleDialog);
+    const std::filesystem::path png = ShotDir() / "sample_dialog.png";
+    std::filesystem::remove(png);
+    bool saved = false;
+    RECT shown_rect;
+    HWND cancel = 0;
+    UserScript script;
+    script.Then(
+        "the dialog is on screen",
+        [&] {
+            QPushButton* b = As<QPushButton>(Item(IDCANCEL));
+            return dialog_ && IsWindowVisible(dialog_) && b && b->isVisible();
+        },
+        [&] {
+            GetWindowRect(dialog_, &shown_rect);
+            saved = GetBackend().SaveScreenshot(dialog_, png);
+            cancel = Item(IDCANCEL);
+            QTest::mouseClick(As<QPushButton>(cancel), Qt::LeftButton);
+        });
+    script.Start([this] { Abort(); });
+
+    const INT_PTR result = DialogBoxIndirectParam(tmpl, {}, 0, Recorder(FillSample));
+
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_FALSE(seen_.empty());
+    const Seen& click = seen_.front();
+    EXPECT_EQ(click.msg, WM_COMMAND);
+    EXPECT_EQ(click.id, IDCANCEL);
+    EXPECT_EQ(click.code, BN_CLICKED);
+    EXPECT_EQ(click.from, cancel);
+    EXPECT_FALSE(IsWindow(dialog_));
+
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(std::filesystem::exists(png));
+    EXPECT_GT(std::filesystem::file_size(png), 0u);
+    const QImage image(QString::fromStdString(png.string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), shown_rect.Width());
+    EXPECT_EQ(image.height(), shown_rect.Height());
+}
+
+TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
+    const DialogTemplate tmpl = Parse(kSampleDialog);
+    UserScript script;
+    auto tab_click = [this](int index) {
+        QTabBar* bar = WidgetOf(Item(1005))->findChild<QTabBar*>();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    };
+    script
+        .Then(
+            "check box clicked",
+            [&] { return dialog_ && IsWindowVisible(dialog_) && As<QCheckBox>(Item(1001)); },
+            [&] {
+                QCheckBox* box = As<QCheckBox>(Item(1001));
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            })
+        .Then(
+            "drop-down list moved down by one entry",
+            [&] { return IsDlgButtonChecked(dialog_, 1001) == BST_CHECKED && Saw(WM_COMMAND, 1001, BN_CLICKED); },
+            [&] {
+                QComboBox* combo = As<QComboBox>(Item(1002));
+                combo->setFocus();
+                QTest::keyClick(combo, Qt::Key_Down);
+            })
+        .Then(
+            "digits typed into the number edit",
+            [&] { return combo::GetCurSel(Item(1002)) == 1 && Saw(WM_COMMAND, 1002, CBN_SELCHANGE); },
+            [&] {
+                QLineEdit* edit = As<QLineEdit>(Item(1003));
+                edit->setFocus();
+                QTest::keyClicks(edit, "4a2");
+            })
+        .Then(
+            "second list row clicked",
+            [&] { return GetDlgItemText(dialog_, 1003) == u"42" && Saw(WM_COMMAND, 1003, EN_CHANGE); },
+            [&] {
+                auto* list = As<QTreeWidget>(Item(1004));
+                const QRect row = list->visualRect(list->model()->index(1, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            })
+        .Then(
+            "tab change refused by the owner",
+            [&] {
+                return listview::GetNextItem(Item(1004), -1, LVNI_SELECTED) == 1 &&
+                       Saw(WM_NOTIFY, 1004, LVN_ITEMCHANGED);
+            },
+            [&] {
+                refuse_tab_ = true;
+                tab_click(1);
+            })
+        .Then(
+            "tab change allowed",
+            [&] { return Saw(WM_NOTIFY, 1005, TCN_SELCHANGING); },
+            [&] {
+                EXPECT_EQ(tab::GetCurSel(Item(1005)), 0);
+                EXPECT_EQ(WidgetOf(Item(1005))->findChild<QTabBar*>()->currentIndex(), 0);
+                EXPECT_FALSE(Saw(WM_NOTIFY, 1005, TCN_SELCHANGE));
+                refuse_tab_ = false;
+                tab_click(1);
+            })
+        .Then(
+            "close box",
+            [&] {
+                return tab::GetCurSel(Item(1005)) == 1 &&
+                       WidgetOf(Item(1005))->findChild<QTabBar*>()->currentIndex() == 1;
+            },
+            [&] {
+                // Nothing moved twice: each user action arrived once.
+                EXPECT_EQ(combo::GetCurSel(Item(1002)), 1);
+                EXPECT_EQ(As<QComboBox>(Item(1002))->currentIndex(), 1);
+                EXPECT_EQ(IsDlgButtonChecked(dialog_, 1001), BST_CHECKED);
+                EXPECT_TRUE(As<QCheckBox>(Item(1001))->isChecked());
+                EXPECT_EQ(GetDlgItemText(dialog_, 1003), u"42");
+                WidgetOf(dialog_)->window()->windowHandle()->close();
+            });
+    script.Start([this] { Abort(); });
+
+    const INT_PTR result = DialogBoxIndirectParam(tmpl, {}, 0, Recorder(FillSample));
+
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(QtBackendTest, OtherThreadsReachADialogWhileItsModalLoopWaitsInQt) {
+    const DialogTemplate tmpl = Parse(R"(dialog 301
+caption "Waiting"
+size 120 40
+style popup caption
+control static 1000 10 10 100 10 text="Working..."
+)");
+    std::atomic<LRESULT> answer{0};
+    std::thread worker;
+    const DLGPROC proc = [&](HWND dlg, UINT msg, WPARAM wp, LPARAM lp) -> INT_PTR {
+        switch (msg) {
+            case WM_INITDIALOG:
+                dialog_ = dlg;
+                worker = std::thread([dlg, &answer] {
+                    answer = SendMessage(dlg, WM_APP + 1, 20, 22);
+                    PostMessage(dlg, WM_APP + 2);
+                });
+                return 1;
+            case WM_APP + 1:
+                return static_cast<INT_PTR>(wp) + lp;
+            case WM_APP + 2:
+                EndDialog(dlg, 77);
+                return 1;
+            default:
+                return 0;
+        }
+    };
+    // Only a stuck loop lets this fire.
+    QTimer::singleShot(10000, [this] { Abort(); });
+
+    const INT_PTR result = DialogBoxIndirectParam(tmpl, {}, 0, proc);
+    worker.join();
+
+    EXPECT_EQ(answer.load(), 42);
+    EXPECT_EQ(result, 77);
+}
+
+TEST_F(QtBackendTest, MessageBoxesShowTheirTextPlainAndReturnTheButtonPressed) {
+    UserScript script;
+    bool escape_ignored = false;
+    script
+        .Then(
+            "OK/Cancel box answered with Cancel",
+            [] { return VisibleBox() != nullptr; },
+            [] {
+                QMessageBox* box = VisibleBox();
+                EXPECT_EQ(box->windowTitle(), QStringLiteral("Vantrel"));
+                EXPECT_EQ(box->text(), QStringLiteral("Delete <b>all</b> jobs?"));
+                EXPECT_EQ(box->textFormat(), Qt::PlainText);
+                EXPECT_EQ(box->icon(), QMessageBox::Question);
+                EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
+                QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+            })
+        .Then(
+            "Esc on a Yes/No box",
+            [] { return VisibleBox() && VisibleBox()->button(QMessageBox::Yes); },
+            [] { QTest::keyClick(VisibleBox(), Qt::Key_Escape); })
+        .Then(
+            "Yes clicked",
+            [] { return true; },
+            [&] {
+                QMessageBox* box = VisibleBox();
+                escape_ignored = box != nullptr;
+                if (box) QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            });
+    script.Start([] {
+        if (QMessageBox* box = VisibleBox()) box->done(0);
+    });
+
+    EXPECT_EQ(MessageBox(0, u"Delete <b>all</b> jobs?", u"Vantrel", MB_OKCANCEL | MB_ICONQUESTION),
+              IDCANCEL);
+    EXPECT_EQ(MessageBox(0, u"Restart the printer now?", u"Vantrel", MB_YESNO | MB_ICONQUESTION),
+              IDYES);
+    EXPECT_TRUE(escape_ignored);
+
+    // A scripted answer completes without anyone clicking.
+    msgbox::ScriptAnswers({IDNO});
+    EXPECT_EQ(MessageBox(0, u"Apply now?", u"Vantrel", MB_YESNO), IDNO);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(VisibleBox(), nullptr);
+}
+
+TEST_F(QtBackendTest, LinkCellsAreBlueUnderlinedAndShowTheHandCursor) {
+    const DialogTemplate tmpl = Parse(R"(dialog 302
+caption "Select Printer"
+size 200 80
+style popup caption sysmenu
+control listview 1004 10 10 180 50 report singlesel showselalways nocolumnheader border tabstop
+)");
+    auto init = [](HWND dlg) {
+        const HWND list = GetDlgItem(dlg, 1004);
+        listview::InsertColumn(list, 0, u"", 300);
+        listview::InsertItem(list, 0, u"Office printer", 1);
+        listview::InsertItem(list, 1, u"Unavailable printer", 0);
+        // Rows whose item data is not 0 are links.
+        listview::SetCustomDraw(list, [](HWND l, int row, int) {
+            ListCellStyle style;
+            style.link = listview::GetItemData(l, row) != 0;
+            style.focus_rect_only = true;
+            return style;
+        });
+    };
+    auto blue_pixels = [](QTreeWidget* list, int row) {
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        const QImage image = list->viewport()->grab(r).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == QColor(0, 0, 255);
+        }
+        return count;
+    };
+    UserScript script;
+    script.Then(
+        "list drawn",
+        [&] {
+            auto* list = As<QTreeWidget>(Item(1004));
+            return dialog_ && IsWindowVisible(dialog_) && list && list->topLevelItemCount() == 2 &&
+                   blue_pixels(list, 0) > 0;
+        },
+        [&] {
+            auto* list = As<QTreeWidget>(Item(1004));
+            EXPECT_EQ(blue_pixels(list, 1), 0);
+            const QRect link = list->visualRect(list->model()->index(0, 0));
+            const QRect plain = list->visualRect(list->model()->index(1, 0));
+            QTest::mouseMove(list->viewport(), QPoint(link.left() + 6, link.center().y()));
+            EXPECT_EQ(list->viewport()->cursor().shape(), Qt::PointingHandCursor);
+            QTest::mouseMove(list->viewport(), QPoint(plain.left() + 6, plain.center().y()));
+            EXPECT_EQ(list->viewport()->cursor().shape(), Qt::ArrowCursor);
+            EndDialog(dialog_, IDOK);
+        });
+    script.Start([this] { Abort(); });
+
+    EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, Recorder(init)), IDOK);
+}
+
+}  // namespace
+}  // namespace ov::ui
