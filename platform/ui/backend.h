@@ -54,26 +54,38 @@
 
 namespace ov::ui {
 
-// What changed in a window (OnWindowChanged).
-enum Change : std::uint32_t {
-    kChangeText = 1u << 0,  // window text (captions, edit text, static text)
-    kChangeEnabled = 1u << 1,
-    kChangeVisible = 1u << 2,   // shown, hidden, minimized or restored
-    kChangeGeometry = 1u << 3,  // position or size
-    kChangeStyle = 1u << 4,     // style bits (default button, read-only, ...)
-    kChangeFont = 1u << 5,
-    kChangeImage = 1u << 6,        // picture of a static, window icons
-    kChangeColors = 1u << 7,       // WindowColors, cursor
-    kChangeItems = 1u << 8,        // combo entries, list columns/rows/texts, tabs
-    kChangeSelection = 1u << 9,    // combo/tab selection, list row states, check state
-    kChangeValue = 1u << 10,       // progress range/position, date-time, IP fields, format
-    kChangeDrawing = 1u << 11,     // a new recorded drawing (paint.h)
-    kChangeScroll = 1u << 12,      // scroll bar of the window or of a list/edit
-    kChangeFocus = 1u << 13,       // the window got or lost the keyboard focus
-    kChangeActivation = 1u << 14,  // activated, brought to the front, z-order
-    kChangeRedraw = 1u << 15,      // the redraw switch of a list or combo
-    kChangeSystemMenu = 1u << 16,
-};
+// What changed in a window (OnWindowChanged), as bits.
+// Window text: captions, edit text, static text.
+inline constexpr std::uint32_t kChangeText = 1u << 0;
+inline constexpr std::uint32_t kChangeEnabled = 1u << 1;
+// Shown, hidden, minimized or restored.
+inline constexpr std::uint32_t kChangeVisible = 1u << 2;
+// Position or size.
+inline constexpr std::uint32_t kChangeGeometry = 1u << 3;
+// Style bits (default button, read-only, ...).
+inline constexpr std::uint32_t kChangeStyle = 1u << 4;
+inline constexpr std::uint32_t kChangeFont = 1u << 5;
+// Picture of a static or button, window icons.
+inline constexpr std::uint32_t kChangeImage = 1u << 6;
+// WindowColors, cursor.
+inline constexpr std::uint32_t kChangeColors = 1u << 7;
+// Combo entries, list columns, rows and their texts, tabs.
+inline constexpr std::uint32_t kChangeItems = 1u << 8;
+// Combo and tab selection, list row states, check state.
+inline constexpr std::uint32_t kChangeSelection = 1u << 9;
+// Progress range and position, date-time value and format, IP fields.
+inline constexpr std::uint32_t kChangeValue = 1u << 10;
+// A new recorded drawing (paint.h).
+inline constexpr std::uint32_t kChangeDrawing = 1u << 11;
+// Scroll bar of the window, first row or line of a list or edit.
+inline constexpr std::uint32_t kChangeScroll = 1u << 12;
+// The window got or lost the keyboard focus.
+inline constexpr std::uint32_t kChangeFocus = 1u << 13;
+// Activated, brought to the front, z-order.
+inline constexpr std::uint32_t kChangeActivation = 1u << 14;
+// The redraw switch of a list or combo.
+inline constexpr std::uint32_t kChangeRedraw = 1u << 15;
+inline constexpr std::uint32_t kChangeSystemMenu = 1u << 16;
 
 // A copy of everything about one window, taken under the window system's
 // lock (consistent in itself).
@@ -172,6 +184,8 @@ class Backend {
     virtual std::vector<MonitorInfo> GetMonitors() = 0;
     virtual int GetScreenDpi() = 0;
     // A system metric (SM_*), or -1 to use the window system's default.
+    // May be called while the window system holds its lock: must not call
+    // back into the window system.
     virtual int GetSystemMetric(int index) {
         (void)index;
         return -1;

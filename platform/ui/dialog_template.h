@@ -33,13 +33,16 @@
 //
 // Flags of the dialog: popup child caption sysmenu modalframe minimizebox
 // visible disabled vscroll controlparent center thickframe.
-// Flags of controls: hidden disabled tabstop group border vscroll hscroll and,
+// Flags of controls: hidden disabled tabstop notabstop group border clientedge
+// vscroll hscroll and,
 // by kind: static: left center right noprefix endellipsis notify sunken
 // centerimage etchedhorz; button/checkbox: default (default push button),
 // multiline; edit: number password readonly multiline autovscroll autohscroll;
 // listview: report singlesel showselalways nocolumnheader noscroll fullrow;
 // combobox/dropdownlist: sort; datetime: updown showcheck.
-// Controls are visible unless "hidden".
+// Controls are visible unless "hidden". Buttons, check boxes, edits, combo
+// boxes, list views, tab controls, date-time pickers and IP address controls
+// are tab stops unless "notabstop"; other kinds only with "tabstop".
 //
 // The parser never fails in a way worse than an error result: every malformed
 // input (bad token, number out of range, missing statement, duplicate
@@ -88,10 +91,11 @@ struct ControlTemplate {
     int id = -1;
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     TemplateText text;
-    int image_id = 0;           // icon/bitmap resource id (0: none)
-    std::u16string class_name;  // for custom controls
-    DWORD style = 0;            // WS_* and kind-specific flags (controls.h)
-    DWORD ex_style = 0;
+    int image_id = 0;            // icon/bitmap resource id (0: none)
+    std::u16string class_name;   // for custom controls
+    DWORD style = 0;             // WS_* and kind-specific flags (controls.h)
+    DWORD ex_style = 0;          // WS_EX_*
+    DWORD control_ex_style = 0;  // list views: LVS_EX_*
 };
 
 struct DialogTemplate {

@@ -16,6 +16,12 @@
 // the target window is destroyed or its thread ends. Windows of other
 // processes are reached through the same calls (handles carry the process).
 //
+// Messages to windows of other processes are limited to private messages
+// (WM_USER up to WM_APP - 1) whose parameters are plain numbers or atoms;
+// VLM_PJL_REPLY, which carries a pointer, never leaves its process. Sending to
+// another process waits at most 30 s (system time) unless a shorter time-out
+// is given, and returns 0 when that process ended.
+//
 // Posted messages of one queue keep their order. Every wait and every timer
 // runs on ov::SystemClock().
 
@@ -198,6 +204,13 @@ using MessageFilter = std::function<bool(MSG&)>;
 void SetThreadMessageFilter(MessageFilter filter);
 bool CallMessageFilter(MSG& msg);
 
+// A hook called by the window system's waiting loops (GetMessage, modal
+// dialogs, message boxes) of the current thread whenever they have nothing to
+// do, before they wait. Returning true means it did something and the loop
+// looks again instead of waiting. One per thread; tests script modal dialogs
+// with it.
+void SetThreadIdleHook(std::function<bool()> hook);
+
 // The standard loop: GetMessage, filter, accelerators (when given), dialog
 // keys for the message's dialog, TranslateMessage, DispatchMessage; returns the
 // exit code of WM_QUIT.
@@ -331,6 +344,10 @@ inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 bool SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags);
+
+// Grows a client rectangle to the window rectangle of a window with these
+// styles (frame and caption added).
+bool AdjustWindowRectEx(RECT* rect, DWORD style, DWORD ex_style);
 
 bool ClientToScreen(HWND hwnd, POINT* p);
 bool ScreenToClient(HWND hwnd, POINT* p);
