@@ -273,7 +273,10 @@ TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
             })
         .Then(
             "drop-down list moved down by one entry",
-            [&] { return IsDlgButtonChecked(dialog_, 1001) == BST_CHECKED && Saw(WM_COMMAND, 1001, BN_CLICKED); },
+            [&] {
+                return IsDlgButtonChecked(dialog_, 1001) == BST_CHECKED &&
+                       Saw(WM_COMMAND, 1001, BN_CLICKED);
+            },
             [&] {
                 QComboBox* combo = As<QComboBox>(Item(1002));
                 combo->setFocus();
@@ -281,7 +284,9 @@ TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
             })
         .Then(
             "digits typed into the number edit",
-            [&] { return combo::GetCurSel(Item(1002)) == 1 && Saw(WM_COMMAND, 1002, CBN_SELCHANGE); },
+            [&] {
+                return combo::GetCurSel(Item(1002)) == 1 && Saw(WM_COMMAND, 1002, CBN_SELCHANGE);
+            },
             [&] {
                 QLineEdit* edit = As<QLineEdit>(Item(1003));
                 edit->setFocus();
@@ -289,7 +294,9 @@ TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
             })
         .Then(
             "second list row clicked",
-            [&] { return GetDlgItemText(dialog_, 1003) == u"42" && Saw(WM_COMMAND, 1003, EN_CHANGE); },
+            [&] {
+                return GetDlgItemText(dialog_, 1003) == u"42" && Saw(WM_COMMAND, 1003, EN_CHANGE);
+            },
             [&] {
                 auto* list = As<QTreeWidget>(Item(1004));
                 const QRect row = list->visualRect(list->model()->index(1, 0));
@@ -306,8 +313,7 @@ TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
                 tab_click(1);
             })
         .Then(
-            "tab change allowed",
-            [&] { return Saw(WM_NOTIFY, 1005, TCN_SELCHANGING); },
+            "tab change allowed", [&] { return Saw(WM_NOTIFY, 1005, TCN_SELCHANGING); },
             [&] {
                 EXPECT_EQ(tab::GetCurSel(Item(1005)), 0);
                 EXPECT_EQ(WidgetOf(Item(1005))->findChild<QTabBar*>()->currentIndex(), 0);
@@ -380,8 +386,7 @@ TEST_F(QtBackendTest, MessageBoxesShowTheirTextPlainAndReturnTheButtonPressed) {
     bool escape_ignored = false;
     script
         .Then(
-            "OK/Cancel box answered with Cancel",
-            [] { return VisibleBox() != nullptr; },
+            "OK/Cancel box answered with Cancel", [] { return VisibleBox() != nullptr; },
             [] {
                 QMessageBox* box = VisibleBox();
                 EXPECT_EQ(box->windowTitle(), QStringLiteral("Vantrel"));
@@ -396,8 +401,7 @@ TEST_F(QtBackendTest, MessageBoxesShowTheirTextPlainAndReturnTheButtonPressed) {
             [] { return VisibleBox() && VisibleBox()->button(QMessageBox::Yes); },
             [] { QTest::keyClick(VisibleBox(), Qt::Key_Escape); })
         .Then(
-            "Yes clicked",
-            [] { return true; },
+            "Yes clicked", [] { return true; },
             [&] {
                 QMessageBox* box = VisibleBox();
                 escape_ignored = box != nullptr;
@@ -445,7 +449,8 @@ control listview 1004 10 10 180 50 report singlesel showselalways nocolumnheader
         const QImage image = list->viewport()->grab(r).toImage();
         int count = 0;
         for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == QColor(0, 0, 255);
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == QColor(0, 0, 255);
         }
         return count;
     };

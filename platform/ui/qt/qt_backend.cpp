@@ -578,23 +578,33 @@ bool Bridge::eventFilter(QObject* watched, QEvent* e) {
     return false;
 }
 
+// Every key press goes to the window system (message filters, accelerators
+// and dialog keys see it). The widget handles it as well only where the
+// window system's control leaves the key alone: typing and caret movement in
+// edit fields, the fields of date-time pickers and address controls.
 bool QtBackend::HandleKey(View* v, QKeyEvent* e) {
     const UINT vk = ToVirtualKey(e->key());
     if (vk == 0 || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return false;
     const UINT mods = ToModifiers(e->modifiers());
     const ControlKind kind = v->kind();
-    const bool text_entry = kind == ControlKind::Edit || kind == ControlKind::ComboBox ||
-                            kind == ControlKind::IpAddress || kind == ControlKind::DateTime;
-    // Keys the window system handles itself: dialog keys, function keys,
-    // Alt combinations, page scrolling, and every key of the controls whose
-    // keyboard handling it owns (lists, tabs, frames).
     bool own = vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE ||
-               (vk >= VK_F1 && vk < VK_F1 + 24) || (mods & input::kAlt) != 0;
-    if (vk == VK_PRIOR || vk == VK_NEXT) own = own || kind != ControlKind::DropDownList;
-    if (vk == VK_HOME || vk == VK_END) own = own || !text_entry;
-    if (kind == ControlKind::ListView || kind == ControlKind::Tab || kind == ControlKind::Window ||
-        kind == ControlKind::Dialog || kind == ControlKind::Custom) {
-        own = true;
+               (vk >= VK_F1 && vk < VK_F1 + 24) || (mods & input::kAlt) != 0 || vk == VK_PRIOR ||
+               vk == VK_NEXT;
+    switch (kind) {
+        case ControlKind::Edit:
+            break;
+        case ControlKind::DateTime:
+        case ControlKind::IpAddress:
+            break;
+        case ControlKind::ComboBox:
+        case ControlKind::DropDownList:
+            // The window system moves the selection with these.
+            own = own || vk == VK_UP || vk == VK_DOWN || vk == VK_HOME || vk == VK_END;
+            break;
+        default:
+            // Buttons (Space clicks them), lists, tabs, statics and frames.
+            own = true;
+            break;
     }
     const HWND h = v->hwnd();
     const bool control = !(kind == ControlKind::Window || kind == ControlKind::Dialog);
@@ -602,7 +612,7 @@ bool QtBackend::HandleKey(View* v, QKeyEvent* e) {
         if (control && GetFocus() != h) input::Focus(h);
         input::KeyPress(h, vk, mods);
     });
-    if (!own) return false;  // the widget handles it as well (typing, arrows, space)
+    if (!own) return false;
     swallowed_keys_.insert(e->key());
     return true;
 }

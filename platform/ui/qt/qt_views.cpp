@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "platform/ui/controls.h"
@@ -153,9 +154,10 @@ class FrameView final : public QWidget, public View {
         }
         if (changes & (kChangeColors | kChangeDrawing | kChangeRedraw)) client_->update();
         if (changes & kChangeVisible) ApplyVisible();
-        if ((changes & kChangeActivation) && s.visible) {
+        // A full update (creation, or after a user action) keeps the order.
+        if (changes != kAllChanges && (changes & kChangeActivation) && s.visible) {
             raise();
-            if (top_level() && changes != kAllChanges) activateWindow();
+            if (top_level()) activateWindow();
         }
         applying_ = false;
     }
@@ -193,12 +195,12 @@ class FrameView final : public QWidget, public View {
     }
 
     void closeEvent(QCloseEvent* e) override {
-        // The window system decides whether the window goes.
+        // The window system decides whether the window goes. This code never
+        // closes its own windows, so every request comes from the user: the
+        // close box, or the desktop closing the window.
         e->ignore();
-        if (e->spontaneous()) {
-            const HWND h = hwnd();
-            host().Report(h, [h] { input::CloseBox(h); });
-        }
+        const HWND h = hwnd();
+        host().Report(h, [h] { input::CloseBox(h); });
     }
 
     void changeEvent(QEvent* e) override {
@@ -229,10 +231,10 @@ class FrameView final : public QWidget, public View {
 
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
-        if (top_level()) LayoutInside(size());
+        if (top_level()) LayoutClient(rect());
         if (!top_level() || applying_ || !e->spontaneous() || !isVisible()) return;
         if (e->size() == applied_size_) return;
-        const int frame_w = state_.rect.Width() - state_.client.Width() - ScrollBarWidth();
+        const int frame_w = state_.rect.Width() - state_.client.Width();
         const int frame_h = state_.rect.Height() - state_.client.Height();
         const int w = e->size().width() + frame_w;
         const int hgt = e->size().height() + frame_h;
@@ -269,10 +271,9 @@ class FrameView final : public QWidget, public View {
             vbar_->hide();
         }
         if (top_level()) {
-            // The Qt window is the client area (and the scroll bar); the
-            // desktop draws frame and caption.
-            const QSize size(std::max(1, s.client.Width() + ScrollBarWidth()),
-                             std::max(1, s.client.Height()));
+            // The Qt window is the client area; the desktop draws frame and
+            // caption.
+            const QSize size(std::max(1, s.client.Width()), std::max(1, s.client.Height()));
             applied_size_ = size;
             if (s.style & WS_THICKFRAME) {
                 setMinimumSize(1, 1);
@@ -284,28 +285,23 @@ class FrameView final : public QWidget, public View {
             if (frameGeometry().topLeft() != QPoint(s.rect.left, s.rect.top)) {
                 move(s.rect.left, s.rect.top);
             }
-            LayoutInside(size);
+            LayoutClient(QRect(QPoint(0, 0), size));
         } else {
             const QRect r = ToQRect(s.rect);
             if (geometry() != r) setGeometry(r);
-            client_->setGeometry(ToQRect(s.client));
-            if (vbar_ && (s.style & WS_VSCROLL)) {
-                const int w = ScrollBarWidth();
-                int x = s.client.right;
-                if (x + w > r.width()) x = r.width() - w;
-                vbar_->setGeometry(x, s.client.top, w, s.client.Height());
-                vbar_->show();
-                vbar_->raise();
-            }
+            LayoutClient(ToQRect(s.client));
         }
     }
 
-    void LayoutInside(QSize size) {
+    // The scroll bar lies over the right edge of the client area, where the
+    // window system leaves room for it.
+    void LayoutClient(const QRect& client) {
+        if (client_->geometry() != client) client_->setGeometry(client);
         const int bar = ScrollBarWidth();
-        client_->setGeometry(0, 0, std::max(0, size.width() - bar), size.height());
         if (vbar_ && bar > 0) {
-            vbar_->setGeometry(size.width() - bar, 0, bar, size.height());
+            vbar_->setGeometry(client.right() + 1 - bar, client.top(), bar, client.height());
             vbar_->show();
+            vbar_->raise();
         }
     }
 
@@ -706,32 +702,77 @@ QStyle* PasswordStyle() {
     return style;
 }
 
-// Reports what the user did to the text of an edit: the characters that
-// replaced a range, typed as the window system's typing does.
-void ReportTyping(ViewHost& host, HWND h, const std::u16string& before,
-                  const std::u16string& after) {
-    std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) {
-        ++prefix;
-    }
-    std::size_t suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    const int start = static_cast<int>(prefix);
-    const int end = static_cast<int>(before.size() - suffix);
-    const std::u16string inserted = after.substr(prefix, after.size() - prefix - suffix);
-    host.Report(h, [h, start, end, inserted, after] {
-        if (inserted.empty()) {
-            // Deleting: the text as it is now, one change notification.
-            SetWindowText(h, after);
-            return;
+// Reports what the user did to the text of an edit: the range the user
+// replaced is selected and the new characters typed, a backspace when the
+// user only deleted (one change notification either way). The edit field of
+// a drop-down combo box and a multi-line edit take their new text as a whole.
+//
+// The user may type faster than the window system takes the keys: reports
+// still on their way are counted, and until the last one has been handled the
+// field keeps what the user sees, and the next difference is taken against
+// the text the earlier reports will have made.
+class Typing {
+  public:
+    void Report(ViewHost& host, HWND h, bool edit, const std::u16string& after) {
+        const std::u16string before = expected_;
+        expected_ = after;
+        std::function<void()> change;
+        if (!edit) {
+            if (before == after) return;
+            change = [h, after] { SetWindowText(h, after); };
+        } else {
+            std::size_t prefix = 0;
+            while (prefix < before.size() && prefix < after.size() &&
+                   before[prefix] == after[prefix]) {
+                ++prefix;
+            }
+            std::size_t suffix = 0;
+            while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+                   before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+                ++suffix;
+            }
+            const int start = static_cast<int>(prefix);
+            const int end = static_cast<int>(before.size() - suffix);
+            const bool deleting = after.size() == prefix + suffix;
+            if (deleting && start == end) return;
+            const std::u16string typed = deleting
+                                             ? std::u16string(1, char16_t{0x08})
+                                             : after.substr(prefix, after.size() - prefix - suffix);
+            change = [h, start, end, typed] {
+                edit::SetSel(h, start, end);
+                input::TypeText(h, typed, false);
+            };
         }
-        edit::SetSel(h, start, end);
-        input::TypeText(h, inserted, false);
-    });
-}
+        // Counted until handled, or until the task is dropped unrun.
+        auto ticket = std::make_shared<Ticket>(pending_);
+        host.Report(h, [ticket, change] {
+            change();
+            ticket->Finish();
+        });
+    }
+
+    // Takes the window system's text; false (the field keeps its text) while
+    // reports are on their way.
+    bool Settle(const std::u16string& text) {
+        if (pending_->load() > 0) return false;
+        expected_ = text;
+        return true;
+    }
+
+  private:
+    struct Ticket {
+        explicit Ticket(std::shared_ptr<std::atomic<int>> n) : count(std::move(n)) { ++*count; }
+        ~Ticket() { Finish(); }
+        void Finish() {
+            if (!done.exchange(true)) --*count;
+        }
+        std::shared_ptr<std::atomic<int>> count;
+        std::atomic<bool> done{false};
+    };
+
+    std::u16string expected_;
+    std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
+};
 
 class LineEditView final : public QLineEdit, public View {
   public:
@@ -741,14 +782,13 @@ class LineEditView final : public QLineEdit, public View {
         const HWND h = s.hwnd;
         ViewHost* hp = &host;
         QObject::connect(this, &QLineEdit::textEdited, this, [this, h, hp](const QString& text) {
-            ReportTyping(*hp, h, core_text_, FromQ(text));
+            typing_.Report(*hp, h, true, FromQ(text));
         });
     }
     QWidget* widget() override { return this; }
 
     void Apply(const WindowSnapshot& s, std::uint32_t changes) override {
         ApplyCommon(this, s, changes);
-        core_text_ = s.text;
         setMaxLength(s.limit > 0 ? s.limit : 32767);
         const bool number = (s.style & ES_NUMBER) != 0;
         if (number && !validator()) {
@@ -778,14 +818,14 @@ class LineEditView final : public QLineEdit, public View {
         pal.setColor(QPalette::Base, bg);
         setPalette(pal);
         const QString t = ToQ(s.text);
-        if (text() != t) {
+        if (typing_.Settle(s.text) && text() != t) {
             const QSignalBlocker block(this);
             setText(t);
         }
     }
 
   private:
-    std::u16string core_text_;
+    Typing typing_;
 };
 
 QString NormalizeLines(const std::u16string& text) {
@@ -806,8 +846,7 @@ class MultiEditView final : public QPlainTextEdit, public View {
             if (applying_) return;
             QString t = toPlainText();
             t.replace(u'\n', QStringLiteral("\r\n"));
-            const std::u16string text = FromQ(t);
-            hp->Report(h, [h, text] { SetWindowText(h, text); });
+            typing_.Report(*hp, h, false, FromQ(t));
         });
     }
     QWidget* widget() override { return this; }
@@ -837,7 +876,7 @@ class MultiEditView final : public QPlainTextEdit, public View {
         if (s.colors.text) pal.setColor(QPalette::Text, ToQColor(*s.colors.text));
         setPalette(pal);
         const QString t = NormalizeLines(s.text);
-        const bool text_changed = toPlainText() != t;
+        const bool text_changed = typing_.Settle(s.text) && toPlainText() != t;
         if (text_changed) setPlainText(t);
         if (text_changed || s.first_visible_line != first_line_) {
             first_line_ = s.first_visible_line;
@@ -853,18 +892,19 @@ class MultiEditView final : public QPlainTextEdit, public View {
             bar->setValue(bar->minimum());
             return;
         }
-        // Lines wrap differently here than in the window system's count:
-        // when its first visible line shows the last line, show the end.
+        // Lines wrap differently here than in the window system's count, so
+        // "scrolled to the last line" there means the end here.
         const int lines = edit::GetLineCount(hwnd());
-        const int visible =
-            std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing()));
-        if (s.first_visible_line + visible >= lines) {
+        const int line_height = std::max(1, GetFontMetrics(s.font).char_height);
+        const int visible = std::max(1, s.client.Height() / line_height);
+        if (s.first_visible_line >= std::max(0, lines - visible)) {
             bar->setValue(bar->maximum());
         } else {
             bar->setValue(s.first_visible_line);
         }
     }
 
+    Typing typing_;
     bool applying_ = false;
     int first_line_ = -1;
 };
@@ -892,7 +932,7 @@ class ComboView final : public QComboBox, public View {
             MarkWidget(lineEdit(), s.hwnd);
             QObject::connect(
                 lineEdit(), &QLineEdit::textEdited, this,
-                [this, h, hp](const QString& t) { ReportTyping(*hp, h, core_text_, FromQ(t)); });
+                [this, h, hp](const QString& t) { typing_.Report(*hp, h, false, FromQ(t)); });
         }
     }
     QWidget* widget() override { return this; }
@@ -905,7 +945,7 @@ class ComboView final : public QComboBox, public View {
             r.setHeight(std::min(r.height(), sizeHint().height()));
             if (geometry() != r) setGeometry(r);
         }
-        core_text_ = s.text;
+        const bool settled = typing_.Settle(s.text);
         if (!s.redraw) return;  // changes show when drawing is switched on again
         const QSignalBlocker block(this);
         std::vector<std::u16string> texts;
@@ -919,7 +959,7 @@ class ComboView final : public QComboBox, public View {
             items_ = std::move(texts);
         }
         if (currentIndex() != s.cur_sel) setCurrentIndex(s.cur_sel);
-        if (isEditable()) {
+        if (isEditable() && settled) {
             const QString t = ToQ(s.text);
             if (currentText() != t) setEditText(t);
         }
@@ -937,7 +977,7 @@ class ComboView final : public QComboBox, public View {
 
   private:
     std::vector<std::u16string> items_;
-    std::u16string core_text_;
+    Typing typing_;
 };
 
 // ---------------------------------------------------------------------------
