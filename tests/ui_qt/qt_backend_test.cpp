@@ -2,7 +2,9 @@
 // drives it: through the real widgets, while the window system's own modal
 // loops run.
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -175,17 +177,22 @@ class QtBackendTest : public ::testing::Test {
 
 constexpr char kSampleDialog[] = R"(dialog 300
 caption "Printer question"
-size 240 150
+size 260 192
 font "MS Shell Dlg" 8
 style popup caption sysmenu modalframe center
 control static 1000 10 8 220 18 text="The printer has new settings. Keep them, or go back to the previous ones?"
+control icon 1010 236 8 16 16 image=5 centerimage
 control checkbox 1001 10 30 120 10 text="&Remember my answer" tabstop
 control dropdownlist 1002 10 44 90 60 tabstop
 control edit 1003 110 44 60 12 border number tabstop
-control listview 1004 10 60 220 34 report singlesel showselalways fullrow border tabstop
-control tab 1005 10 98 220 24 tabstop
-control button 1 120 128 50 14 text="OK" default tabstop
-control button 2 180 128 50 14 text="Cancel" tabstop
+control listview 1004 10 60 240 34 report singlesel showselalways fullrow border tabstop
+control tab 1005 10 98 240 24 tabstop
+control groupbox 1006 10 124 240 38 text="Printer clock and address"
+control datetime 1007 18 140 50 13 updown tabstop
+control ipaddress 1008 76 140 90 13 tabstop
+control progress 1009 176 142 66 9
+control button 1 140 170 50 14 text="OK" default tabstop
+control button 2 200 170 50 14 text="Cancel" tabstop
 )";
 
 void FillSample(HWND dlg) {
@@ -204,6 +211,33 @@ void FillSample(HWND dlg) {
     const HWND tabs = GetDlgItem(dlg, 1005);
     tab::InsertItem(tabs, 0, u"General");
     tab::InsertItem(tabs, 1, u"Network");
+    // A 12-hour clock without AM/PM, as the clock page shows it.
+    const HWND clock = GetDlgItem(dlg, 1007);
+    datetime::SetFormat(clock, u"hh:mm");
+    SYSTEMTIME st;
+    st.wHour = 13;
+    st.wMinute = 5;
+    datetime::SetSystemTime(clock, st);
+    ipaddr::ClearAddress(GetDlgItem(dlg, 1008));
+    progress::SetPos(GetDlgItem(dlg, 1009), 40);
+}
+
+// A 16x16 picture as the resources hand it over: PNG bytes.
+DialogResources SampleResources() {
+    DialogResources r;
+    r.images = [](int, Image::Kind kind) {
+        QImage img(16, 16, QImage::Format_ARGB32);
+        img.fill(QColor(0, 0, 255));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        auto image = std::make_shared<Image>();
+        image->kind = kind;
+        image->data.assign(bytes.begin(), bytes.end());
+        return ImagePtr(image);
+    };
+    return r;
 }
 
 std::filesystem::path ShotDir() {
@@ -218,6 +252,10 @@ TEST_F(QtBackendTest, ClickOnTheRealButtonEndsTheDialogAndTheScreenshotShowsIt) 
     const DialogTemplate tmpl = Parse(kSampleDialog);
     const std::filesystem::path png = ShotDir() / "sample_dialog.png";
     std::filesystem::remove(png);
+    // The window system also takes its own picture once the shown dialog is idle.
+    const std::filesystem::path auto_dir = ShotDir() / "auto";
+    std::filesystem::remove_all(auto_dir);
+    setenv("OV_SCREENSHOT_DIR", auto_dir.c_str(), 1);
     bool saved = false;
     RECT shown_rect;
     HWND cancel = 0;
@@ -236,7 +274,8 @@ TEST_F(QtBackendTest, ClickOnTheRealButtonEndsTheDialogAndTheScreenshotShowsIt) 
         });
     script.Start([this] { Abort(); });
 
-    const INT_PTR result = DialogBoxIndirectParam(tmpl, {}, 0, Recorder(FillSample));
+    const INT_PTR result = DialogBoxIndirectParam(tmpl, SampleResources(), 0, Recorder(FillSample));
+    unsetenv("OV_SCREENSHOT_DIR");
 
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_FALSE(seen_.empty());
@@ -254,6 +293,15 @@ TEST_F(QtBackendTest, ClickOnTheRealButtonEndsTheDialogAndTheScreenshotShowsIt) 
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), shown_rect.Width());
     EXPECT_EQ(image.height(), shown_rect.Height());
+
+    int automatic = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(auto_dir)) {
+        if (entry.path().filename().string().rfind("300_", 0) != 0) continue;
+        ++automatic;
+        const QImage shot(QString::fromStdString(entry.path().string()));
+        EXPECT_EQ(shot.size(), image.size()) << entry.path();
+    }
+    EXPECT_GE(automatic, 1);
 }
 
 TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
@@ -322,10 +370,39 @@ TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
                 tab_click(1);
             })
         .Then(
-            "close box",
+            "hour stepped up in the time picker",
             [&] {
                 return tab::GetCurSel(Item(1005)) == 1 &&
                        WidgetOf(Item(1005))->findChild<QTabBar*>()->currentIndex() == 1;
+            },
+            [&] {
+                auto* picker = As<QAbstractSpinBox>(Item(1007));
+                EXPECT_EQ(picker->text(), QStringLiteral("01:05"));
+                picker->setFocus();
+                QTest::keyClick(picker, Qt::Key_Up);
+            })
+        .Then(
+            "address typed",
+            [&] {
+                SYSTEMTIME st;
+                datetime::GetSystemTime(Item(1007), &st);
+                return st.wHour == 14 && st.wMinute == 5 &&
+                       Saw(WM_NOTIFY, 1007, DTN_DATETIMECHANGE) &&
+                       As<QAbstractSpinBox>(Item(1007))->text() == QStringLiteral("02:05");
+            },
+            [&] {
+                auto* first = WidgetOf(Item(1008))->findChild<QLineEdit*>();
+                first->setFocus();
+                QTest::keyClicks(QApplication::focusWidget(), "10.");
+                QTest::keyClicks(QApplication::focusWidget(), "1");
+            })
+        .Then(
+            "close box",
+            [&] {
+                return ipaddr::GetField(Item(1008), 0) == 10 &&
+                       ipaddr::GetField(Item(1008), 1) == 1 &&
+                       ipaddr::GetField(Item(1008), 2) == -1 &&
+                       Saw(WM_NOTIFY, 1008, IPN_FIELDCHANGED);
             },
             [&] {
                 // Nothing moved twice: each user action arrived once.
@@ -338,7 +415,7 @@ TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
             });
     script.Start([this] { Abort(); });
 
-    const INT_PTR result = DialogBoxIndirectParam(tmpl, {}, 0, Recorder(FillSample));
+    const INT_PTR result = DialogBoxIndirectParam(tmpl, SampleResources(), 0, Recorder(FillSample));
 
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(result, IDCANCEL);
@@ -417,11 +494,18 @@ TEST_F(QtBackendTest, MessageBoxesShowTheirTextPlainAndReturnTheButtonPressed) {
               IDYES);
     EXPECT_TRUE(escape_ignored);
 
-    // A scripted answer completes without anyone clicking.
+    // A scripted answer completes without anyone clicking, leaving only
+    // the box's picture.
+    const std::filesystem::path dir = ShotDir() / "boxes";
+    std::filesystem::remove_all(dir);
+    setenv("OV_SCREENSHOT_DIR", dir.c_str(), 1);
     msgbox::ScriptAnswers({IDNO});
     EXPECT_EQ(MessageBox(0, u"Apply now?", u"Vantrel", MB_YESNO), IDNO);
+    unsetenv("OV_SCREENSHOT_DIR");
     QCoreApplication::processEvents();
     EXPECT_EQ(VisibleBox(), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(dir));
+    EXPECT_FALSE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(QtBackendTest, LinkCellsAreBlueUnderlinedAndShowTheHandCursor) {

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -449,6 +450,7 @@ class QtBackend final : public Backend, public ViewHost {
     }
 
     void ShowBox(const MessageBoxRequest& r);
+    void SaveBoxScreenshot(QWidget* box, std::uint64_t id);
     bool Capture(HWND top, const std::filesystem::path& png);
 
     void WatchScreen(QScreen* s) {
@@ -683,9 +685,11 @@ void QtBackend::ShowBox(const MessageBoxRequest& r) {
     QWidget* owner = nullptr;
     if (View* ov = FindView(r.owner)) owner = ov->widget() ? ov->widget()->window() : nullptr;
     const std::uint64_t id = r.id;
+    box->adjustSize();
     if (r.scripted_answer) {
-        // Shown (for anyone looking) and answered at once.
+        // Shown for its picture only, and answered at once.
         box->show();
+        SaveBoxScreenshot(box, id);
         box->hide();
         box->deleteLater();
         CompleteMessageBox(id, *r.scripted_answer);
@@ -704,7 +708,6 @@ void QtBackend::ShowBox(const MessageBoxRequest& r) {
                          box->deleteLater();
                          CompleteMessageBox(id, answer);
                      });
-    box->adjustSize();
     if (owner) {
         box->winId();
         owner->winId();
@@ -717,6 +720,19 @@ void QtBackend::ShowBox(const MessageBoxRequest& r) {
     box->show();
     box->raise();
     box->activateWindow();
+    SaveBoxScreenshot(box, id);
+}
+
+// With OV_SCREENSHOT_DIR set, boxes are kept as pictures next to the
+// windows' ones ("msgbox_<id>.png").
+void QtBackend::SaveBoxScreenshot(QWidget* box, std::uint64_t id) {
+    const char* dir = std::getenv("OV_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path png =
+        std::filesystem::path(dir) / ("msgbox_" + std::to_string(id) + ".png");
+    box->grab().save(QString::fromStdString(png.string()), "PNG");
 }
 
 bool QtBackend::Capture(HWND top, const std::filesystem::path& png) {
