@@ -240,13 +240,23 @@ DialogResources SampleResources() {
     return r;
 }
 
+// Pictures stay in the build folder for a look afterwards.
 std::filesystem::path ShotDir() {
-    const char* bin = std::getenv("OV_TEST_BIN");
-    std::filesystem::path dir = bin ? std::filesystem::path(bin) / "tests" / "ui_qt_shots"
-                                    : std::filesystem::temp_directory_path() / "ui_qt_shots";
+    const std::filesystem::path dir(UI_QT_SHOT_DIR);
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+// Qt's offscreen platform and the Qt implementation, whatever the caller's
+// environment says, before the window system starts.
+class OffscreenEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        setenv("OV_UI", "offscreen", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+};
+const auto* const kOffscreen = ::testing::AddGlobalTestEnvironment(new OffscreenEnvironment);
 
 TEST_F(QtBackendTest, ClickOnTheRealButtonEndsTheDialogAndTheScreenshotShowsIt) {
     const DialogTemplate tmpl = Parse(kSampleDialog);
@@ -564,3 +574,9 @@ control listview 1004 10 10 180 50 report singlesel showselalways nocolumnheader
 
 }  // namespace
 }  // namespace ov::ui
+
+// fontconfig keeps its caches for the life of the process and Qt cannot free
+// them; LeakSanitizer reads this when the test runs under it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
