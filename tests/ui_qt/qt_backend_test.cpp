@@ -577,6 +577,17 @@ control listview 1004 10 10 180 50 report singlesel showselalways nocolumnheader
 
 // fontconfig keeps its caches for the life of the process and Qt cannot free
 // them; LeakSanitizer reads this when the test runs under it.
+// ThreadSanitizer does not see the synchronisation inside the Qt libraries,
+// which are not built with it; it reads this when the test runs under it.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libQt6Widgets.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libfontconfig.so.1\n"
+           "called_from_lib:libfreetype.so.6\n";
+}
+
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
