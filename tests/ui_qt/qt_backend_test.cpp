@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 
 namespace ov::ui {
@@ -351,9 +353,18 @@ TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
                 QTest::keyClicks(edit, "4a2");
             })
         .Then(
-            "second list row clicked",
+            "Tab pressed in the edit",
             [&] {
                 return GetDlgItemText(dialog_, 1003) == u"42" && Saw(WM_COMMAND, 1003, EN_CHANGE);
+            },
+            [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); })
+        .Then(
+            "second list row clicked",
+            [&] {
+                // The window system moved the focus to the next tab stop, and
+                // the widget shows it.
+                return GetFocus() == Item(1004) &&
+                       QApplication::focusWidget() == WidgetOf(Item(1004));
             },
             [&] {
                 auto* list = As<QTreeWidget>(Item(1004));
@@ -570,6 +581,92 @@ control listview 1004 10 10 180 50 report singlesel showselalways nocolumnheader
     script.Start([this] { Abort(); });
 
     EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, Recorder(init)), IDOK);
+}
+
+TEST_F(QtBackendTest, RecordedDrawingsAndPageScrollBarsShowAndReport) {
+    const DialogTemplate tmpl = Parse(R"(dialog 303
+caption "Toner"
+size 200 90
+style popup caption sysmenu
+control ownerdraw 1100 10 10 40 20 disabled
+)");
+    const DialogTemplate page_tmpl = Parse(R"(dialog 304
+size 100 60
+style child vscroll visible
+control static 1200 5 5 80 10 text="Page"
+)");
+    // Left half magenta (drawn as transparent), right half blue.
+    auto bar = std::make_shared<Image>();
+    {
+        QImage img(16, 16, QImage::Format_RGB32);
+        img.fill(QColor(0, 0, 255));
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 8; ++x)
+                img.setPixelColor(x, y, QColor(255, 0, 255));
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        bar->data.assign(bytes.begin(), bytes.end());
+    }
+    HWND page = 0;
+    std::vector<WORD> page_scrolls;
+    const DLGPROC page_proc = [&](HWND, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+        if (msg == WM_VSCROLL) page_scrolls.push_back(LOWORD(wp));
+        return msg == WM_INITDIALOG ? 1 : 0;
+    };
+    const DLGPROC proc = [&](HWND dlg, UINT msg, WPARAM, LPARAM lp) -> INT_PTR {
+        if (msg == WM_INITDIALOG) {
+            dialog_ = dlg;
+            page = CreateDialogIndirectParam(page_tmpl, {}, dlg, page_proc);
+            MoveWindow(page, 120, 10, 150, 100);
+            SCROLLINFO si;
+            si.nMin = 0;
+            si.nMax = 100;
+            si.nPage = 20;
+            SetScrollInfo(page, SB_VERT, si);
+            return 1;
+        }
+        if (msg == WM_DRAWITEM) {
+            const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            dis->canvas->FillRect(dis->rcItem, RGB(0, 128, 0));
+            dis->canvas->DrawImage(bar, 0, 0, 0, 0, RGB(255, 0, 255));
+            return 1;
+        }
+        return 0;
+    };
+    QScrollBar* vbar = nullptr;
+    UserScript script;
+    script
+        .Then(
+            "bar drawn",
+            [&] {
+                QWidget* w = WidgetOf(Item(1100));
+                return dialog_ && IsWindowVisible(dialog_) && w && w->isVisible() &&
+                       !GetWindowDrawing(Item(1100)).empty() && WidgetOf(page);
+            },
+            [&] {
+                const QImage shown = WidgetOf(Item(1100))->grab().toImage();
+                EXPECT_EQ(shown.pixelColor(4, 8), QColor(0, 128, 0));
+                EXPECT_EQ(shown.pixelColor(12, 8), QColor(0, 0, 255));
+                EXPECT_EQ(shown.pixelColor(30, 8), QColor(0, 128, 0));
+                vbar = WidgetOf(page)->findChild<QScrollBar*>();
+                ASSERT_NE(vbar, nullptr);
+                EXPECT_TRUE(vbar->isVisible());
+                EXPECT_EQ(vbar->maximum(), 81);
+                EXPECT_EQ(vbar->pageStep(), 20);
+                vbar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            })
+        .Then(
+            "the page was asked to scroll", [&] { return !page_scrolls.empty(); },
+            [&] {
+                EXPECT_EQ(page_scrolls.front(), SB_LINEDOWN);
+                EndDialog(dialog_, IDOK);
+            });
+    script.Start([this] { Abort(); });
+
+    EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, proc), IDOK);
 }
 
 }  // namespace
