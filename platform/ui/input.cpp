@@ -24,10 +24,11 @@ namespace {
 // with every ancestor.
 bool Reachable(HWND hwnd) {
     if (!hwnd || !IsLocalHandle(hwnd)) return false;
+    const ThreadId me = GetCurrentThreadId();
     auto& s = S();
     std::lock_guard lk(s.mu);
     Window* w = FindLocked(hwnd);
-    if (!w || w->thread != GetCurrentThreadId() || w->destroying) return false;
+    if (!w || w->thread != me || w->destroying) return false;
     for (Window* p = w; p;) {
         if (!(p->style & WS_VISIBLE) || (p->style & WS_DISABLED)) return false;
         if (!(p->style & WS_CHILD)) break;

@@ -66,6 +66,7 @@ static_assert(sizeof(ReplyHeader) == 24);
 struct Reply {
     ReplyHeader header;
     std::vector<std::uint8_t> payload;
+    bool post = false;  // serving side: post the request's message after replying
 };
 
 // Milliseconds left until `deadline` for poll (rounded up).
@@ -202,8 +203,10 @@ Reply Serve(const Request& req) {
                 break;
             }
             if (req.op == kPost) {
-                rep.header.status =
-                    PostMessage(h, req.msg, req.wparam, req.lparam) ? kOk : kNoWindow;
+                // Queued once the reply is out (see HandleConnection): the
+                // message may end this process before a late reply would go.
+                rep.header.status = kOk;
+                rep.post = true;
                 break;
             }
             LRESULT r = 0;
@@ -231,6 +234,9 @@ void HandleConnection(int fd) {
         auto wd = SystemClock().DeadlineAfter(kIoTimeoutMs);
         if (WriteAll(fd, &rep.header, sizeof rep.header, wd) && !rep.payload.empty())
             WriteAll(fd, rep.payload.data(), rep.payload.size(), wd);
+        ::close(fd);
+        if (rep.post) PostMessage(req.hwnd, req.msg, req.wparam, req.lparam);
+        return;
     }
     ::close(fd);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 
 #include "platform/ui/internal.h"
@@ -85,9 +86,38 @@ int MulDiv(int a, int b, int c) {
     return static_cast<int>(r);
 }
 
+namespace {
+
+int DefaultMetric(int index);
+
+// Metrics are read from the implementation once; frame metrics are needed
+// while the window table is locked, where the implementation must not be
+// called, so they are fetched before the first window exists.
+constexpr int kMetricSlots = 96;
+std::atomic<int> g_metrics[kMetricSlots];
+std::once_flag g_metrics_once;
+
+void FetchMetrics() {
+    std::call_once(g_metrics_once, [] {
+        for (int i = 0; i < kMetricSlots; ++i) {
+            int v = GetBackend().GetSystemMetric(i);
+            g_metrics[i].store(v >= 0 ? v : DefaultMetric(i));
+        }
+    });
+}
+
+}  // namespace
+
 int Metric(int index) {
-    int v = GetBackend().GetSystemMetric(index);
-    if (v >= 0) return v;
+    if (index == SM_CMONITORS) return static_cast<int>(GetMonitors().size());
+    if (index < 0 || index >= kMetricSlots) return 0;
+    FetchMetrics();
+    return g_metrics[index].load();
+}
+
+namespace {
+
+int DefaultMetric(int index) {
     switch (index) {
         case SM_CXSCREEN:
             return 1024;
@@ -117,12 +147,12 @@ int Metric(int index) {
         case SM_CXSMICON:
         case SM_CYSMICON:
             return 16;
-        case SM_CMONITORS:
-            return static_cast<int>(GetMonitors().size());
         default:
             return 0;
     }
 }
+
+}  // namespace
 
 RECT NonClientInsets(DWORD style, DWORD ex_style, bool child) {
     int b = 0, cap = 0;
@@ -312,6 +342,7 @@ bool TakeScreenshots(ThreadQueue& q) {
 }
 
 HWND CreateWindowInternal(const CreateParams& p) {
+    FetchMetrics();
     auto q = CurrentQueue();
     auto& s = S();
     auto w = std::make_shared<Window>();
@@ -636,7 +667,6 @@ bool IsWindowEnabled(HWND hwnd) {
 bool ShowWindow(HWND hwnd, int cmd) {
     bool was_visible, child, minimized, dialog;
     ThreadId owner;
-    RECT before;
     {
         auto& s = S();
         std::lock_guard lk(s.mu);
@@ -647,7 +677,6 @@ bool ShowWindow(HWND hwnd, int cmd) {
         minimized = w->minimized;
         dialog = w->kind == ControlKind::Dialog;
         owner = w->thread;
-        before = w->rect;
     }
     const bool same_thread = owner == GetCurrentThreadId();
     auto set_visible = [&](bool v) {
@@ -696,7 +725,6 @@ bool ShowWindow(HWND hwnd, int cmd) {
         SendMessage(hwnd, WM_SIZE, m ? SIZE_MINIMIZED : SIZE_RESTORED,
                     MAKELPARAM(static_cast<WORD>(rc.right), static_cast<WORD>(rc.bottom)));
         Changed(hwnd, kChangeVisible | kChangeGeometry);
-        (void)before;
     };
     switch (cmd) {
         case SW_HIDE:
@@ -1399,13 +1427,12 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
 }
 
 bool UpdateWindow(HWND hwnd) {
-    std::vector<HWND> todo;
+    const ThreadId me = GetCurrentThreadId();
     {
         auto& s = S();
         std::lock_guard lk(s.mu);
         Window* w = FindLocked(hwnd);
-        if (!w || w->thread != GetCurrentThreadId() || !w->dirty || !VisibleLocked(w))
-            return w != nullptr;
+        if (!w || w->thread != me || !w->dirty || !VisibleLocked(w)) return w != nullptr;
         w->dirty = false;
     }
     PaintWindow(hwnd);

@@ -1,0 +1,397 @@
+#include "outside/printersim/core/conditions.h"
+
+#include <algorithm>
+
+#include "common/status_record.h"
+#include "outside/printersim/core/text_util.h"
+#include "platform/text/text.h"
+
+namespace ov::printersim {
+
+namespace {
+
+struct Bit {
+    int word;  // 1..6
+    std::uint32_t mask;
+};
+
+// Status bits in the priority order in which the status window picks the row
+// that describes the printer; the error code the printer reports belongs to the
+// condition that comes first here.
+constexpr std::array<Bit, 37> kPriority = {{
+    {2, 0x1000},   {2, 0x400},   {2, 0x200},   {6, 0x4},      {2, 0x100},     {2, 0x10000},
+    {2, 0x80},     {3, 0x8000},  {1, 0x200},   {3, 0x2000},   {1, 0x8000},    {1, 0x4000},
+    {1, 0x20},     {3, 0x10000}, {3, 0x4000},  {2, 0x200000}, {3, 0x4000000}, {3, 0x40000},
+    {3, 0x200000}, {1, 0x1000},  {1, 0x2000},  {1, 0x40},     {3, 0x8000000}, {3, 0x800000},
+    {2, 0x20000},  {3, 0x1000},  {6, 0x2},     {3, 0x10},     {3, 0x8},       {4, 0x1},
+    {4, 0x2},      {3, 0x2},     {3, 0x20000}, {1, 0x100},    {3, 0x40},      {3, 0x1},
+    {2, 0x800},
+}};
+// Rows 1 to 26 of that order are errors that stop the engine; the later rows
+// are states and warnings.
+constexpr std::size_t kFirstStateRow = 26;
+
+constexpr Bit kHardwareError{2, 0x80};
+constexpr Bit kCoverOpen{3, 0x8000};
+constexpr Bit kPaperJam{3, 0x10000};
+constexpr Bit kNoPaper{3, 0x800000};
+constexpr Bit kOffline{3, 0x1000};
+constexpr Bit kWarmingUp{3, 0x10};
+constexpr Bit kPrinting{3, 0x8};
+constexpr Bit kPowerSaving{3, 0x40};
+constexpr Bit kReady{3, 0x1};
+constexpr Bit kPowerOff{2, 0x100};
+
+// Status bit of a supply condition code, used for cartridges and units alike.
+std::optional<Bit> SupplyBit(std::uint8_t code) {
+    switch (code) {
+        case 1:
+        case 18:
+            return Bit{3, 0x2000};  // missing or not fully inserted
+        case 6:
+        case 7:
+            return Bit{1, 0x8000};  // not supported
+        case 5:
+            return Bit{1, 0x4000};  // packing tape left on
+        case 2:
+        case 8:
+        case 14:
+        case 17:
+            return Bit{3, 0x4000};  // replace now
+        case 9:
+            return Bit{2, 0x200000};  // replace now, printing stopped
+        case 10:
+            return Bit{3, 0x20000};  // replace
+        case 3:
+            return Bit{3, 0x2};  // replace soon
+        default:
+            return std::nullopt;
+    }
+}
+
+// Error code of a cartridge condition: the four colours have consecutive links.
+std::uint32_t CartridgeCode(std::uint8_t code, int cartridge) {
+    const auto c = static_cast<std::uint32_t>(cartridge);
+    switch (code) {
+        case 1:
+        case 18:
+            return ErrorCode(93, 970 + c);
+        case 6:
+        case 7:
+            return ErrorCode(93, 960 + c);
+        case 5:
+            return ErrorCode(93, 950 + c);
+        case 2:
+        case 8:
+        case 14:
+        case 17:
+        case 10:
+            return ErrorCode(93, 930 + c);
+        case 9:
+            return ErrorCode(93, 934 + c);
+        case 3:
+            return ErrorCode(93, 423 + c);
+        default:
+            return 0;
+    }
+}
+
+struct UnitCode {
+    int unit;
+    std::uint8_t code;
+    std::uint32_t error;
+};
+constexpr std::array<UnitCode, 10> kUnitCodes = {{
+    {kFuser, 1, ErrorCode(10, 317)},
+    {kFuser, 2, ErrorCode(10, 351)},
+    {kFuser, 3, ErrorCode(10, 421)},
+    {kBelt, 2, ErrorCode(94, 911)},
+    {kBelt, 3, ErrorCode(94, 422)},
+    {kDrum, 1, ErrorCode(91, 972)},
+    {kDrum, 7, ErrorCode(93, 965)},
+    {kDrum, 5, ErrorCode(91, 912)},
+    {kDrum, 2, ErrorCode(91, 935)},
+    {kDrum, 3, ErrorCode(91, 402)},
+}};
+
+std::uint32_t UnitErrorCode(int unit, std::uint8_t code) {
+    for (const auto& u : kUnitCodes)
+        if (u.unit == unit && u.code == code) return u.error;
+    return 0;
+}
+
+constexpr std::array<JamLocation, 9> kJams = {{
+    {"ssf", 0x1, ErrorCode(75, 101)},
+    {"tray1", 0x2, ErrorCode(71, 100)},
+    {"tray2", 0x4, ErrorCode(72, 100)},
+    {"front", 0x8, ErrorCode(77, 100)},
+    {"output", 0x10, ErrorCode(77, 900)},
+    {"tray12", 0x20, ErrorCode(72, 101)},
+    {"belt", 0x40, ErrorCode(77, 901)},
+    {"exit", 0x200, ErrorCode(77, 101)},
+    {"duplex", 0x10000, ErrorCode(77, 106)},
+}};
+
+struct Active {
+    Bit bit;
+    std::uint32_t code;
+    std::uint32_t detail;
+};
+
+std::size_t PriorityOf(Bit b) {
+    for (std::size_t i = 0; i < kPriority.size(); ++i)
+        if (kPriority[i].word == b.word && kPriority[i].mask == b.mask) return i;
+    return kPriority.size();
+}
+
+std::vector<std::uint8_t> Bytes(std::span<const std::uint8_t> s) {
+    return {s.begin(), s.end()};
+}
+std::vector<std::uint8_t> U32(std::uint32_t v) {
+    std::vector<std::uint8_t> out;
+    status::PutU32(out, 0, v);
+    return out;
+}
+
+}  // namespace
+
+std::uint8_t SupplyCodeForLevel(std::uint8_t level) {
+    if (level == 0) return 2;
+    if (level <= 20) return 3;
+    return 0;
+}
+
+std::span<const JamLocation> JamLocations() {
+    return kJams;
+}
+
+const JamLocation* FindJamLocation(std::string_view name) {
+    for (const auto& j : kJams)
+        if (EqualsNoCase(j.name, name)) return &j;
+    return nullptr;
+}
+
+std::uint16_t PaperSizeCode(std::string_view size) {
+    static constexpr std::pair<std::string_view, std::uint16_t> kSizes[] = {
+        {"LETTER", 1},   {"A4", 9},    {"A5", 11},       {"JISB5", 13},
+        {"FOLIO", 41},   {"LEGAL", 5}, {"EXECUTIVE", 7}, {"COM10", 20},
+        {"MONARCH", 37}, {"C5", 28},   {"DL", 27},       {"UNIVERSAL", 256},
+    };
+    for (const auto& [name, code] : kSizes)
+        if (EqualsNoCase(name, size)) return code;
+    return 0;
+}
+
+std::uint8_t PaperTypeCode(std::string_view media) {
+    static constexpr std::pair<std::string_view, std::uint8_t> kTypes[] = {
+        {"NORMAL", 0},          {"FINE", 23},       {"THICK", 1},     {"THICK2", 13},
+        {"LABEL", 6},           {"ENVELOPE", 7},    {"RECYCLED", 4},  {"LETTERHEAD", 39},
+        {"PREPRINTED", 40},     {"PREPUNCHED", 10}, {"COLOR", 41},    {"NORMALREV", 29},
+        {"HIGHQUALITYREV", 32}, {"RECYCLEREV", 31}, {"COLORREV", 42},
+    };
+    for (const auto& [name, code] : kTypes)
+        if (EqualsNoCase(name, media)) return code;
+    return 255;
+}
+
+StatusValues DeriveStatus(const Conditions& c, std::string_view service_tag,
+                          std::span<const PrinterJob> queue, std::string_view printing_job) {
+    StatusValues v;
+    auto set = [&v](Bit b) { v.current_status[static_cast<std::size_t>(b.word - 1)] |= b.mask; };
+
+    // Consumables and paper trays are reported whatever the engine does.
+    for (int i = 0; i < 4; ++i) {
+        v.toner_remain[i] = c.toner[i];
+        v.err_supplies[i] = c.supply[i] ? *c.supply[i] : SupplyCodeForLevel(c.toner[i]);
+    }
+    for (int i = 0; i < 3; ++i)
+        v.err_periodic_change[i] = c.units[i];
+
+    std::vector<std::uint8_t> bins(4, 0);
+    std::uint32_t bin_count = 0;
+    for (const auto& t : c.trays) {
+        if (!t.installed) continue;
+        const std::size_t at = 4 + bin_count * status::kBinEntrySize;
+        bins.resize(at + status::kBinEntrySize, 0);
+        status::PutU16(bins, at, t.id);
+        status::PutU16(bins, at + 2, 1);
+        status::PutU16(bins, at + 4, t.paper_size);
+        bins[at + 6] = t.level;
+        ++bin_count;
+    }
+    status::PutU32(bins, 0, bin_count);
+    v.printer_bin_config = std::move(bins);
+
+    // One option entry: id 1 tells whether the duplex unit is installed.
+    std::vector<std::uint8_t> opts;
+    status::PutU32(opts, 0, 1);
+    status::PutU16(opts, 4, 1);
+    status::PutU16(opts, 6, c.duplex_unit ? 1 : 0);
+    status::PutU32(opts, 8, 0);
+    v.printer_opt_config = std::move(opts);
+
+    v.current_feeder = c.current_feeder;
+    v.display_lang = c.display_lang;
+    status::PutWide(v.service_tag, 0, text::FromAnsi(service_tag), 32);
+    v.service_tag.resize(64, 0);
+
+    constexpr std::size_t kMaxQueue = 64;
+    const std::size_t jobs = std::min(queue.size(), kMaxQueue);
+    v.printer_queue.assign(4 + jobs * status::kJobRecordSize, 0);
+    status::PutU32(v.printer_queue, 0, static_cast<std::uint32_t>(jobs));
+    for (std::size_t i = 0; i < jobs; ++i) {
+        const std::size_t at = 4 + i * status::kJobRecordSize;
+        status::PutWide(v.printer_queue, at, text::FromAnsi(queue[i].name),
+                        status::kJobOwnerOffset / 2);
+        status::PutWide(v.printer_queue, at + status::kJobOwnerOffset,
+                        text::FromAnsi(queue[i].owner), status::kJobOwnerChars);
+    }
+    v.printing_job_info.assign(584, 0);
+
+    if (!c.powered) {
+        set(kPowerOff);
+        v.fw_status = fw::kOff;
+        return v;
+    }
+
+    std::vector<Active> active;
+    if (c.hw_error != 0) active.push_back({kHardwareError, c.hw_error, c.hw_detail});
+    if (c.covers & kFrontCover) active.push_back({kCoverOpen, ErrorCode(77, 300), 0});
+    if (c.covers & kTonerCover) active.push_back({kCoverOpen, ErrorCode(77, 301), 0});
+    if (c.covers & ~(kFrontCover | kTonerCover)) active.push_back({kCoverOpen, 0, 0});
+    std::uint32_t known_jams = 0;
+    for (const auto& j : kJams) {
+        known_jams |= j.bit;
+        if (c.jams & j.bit) active.push_back({kPaperJam, j.code, 0});
+    }
+    if (c.jams & ~known_jams) active.push_back({kPaperJam, 0, 0});
+    for (int i = 0; i < 4; ++i)
+        if (auto b = SupplyBit(v.err_supplies[i]))
+            active.push_back({*b, CartridgeCode(v.err_supplies[i], i), 0});
+    for (int i = 0; i < 3; ++i)
+        if (auto b = SupplyBit(c.units[i])) active.push_back({*b, UnitErrorCode(i, c.units[i]), 0});
+
+    // An installed paper tray without paper stops the engine; the single-sheet
+    // feeder is normally empty.
+    const Tray* empty = nullptr;
+    for (const auto& t : c.trays)
+        if (t.installed && t.id != kSsf && t.level == 0) {
+            empty = &t;
+            break;
+        }
+    if (empty) {
+        active.push_back(
+            {kNoPaper, empty->id == kTray1 ? ErrorCode(24, 965) : ErrorCode(24, 966), 0});
+        v.err_no_paper2[0] = static_cast<std::uint8_t>(empty->id);
+        v.err_no_paper2[1] = static_cast<std::uint8_t>(empty->id >> 8);
+        v.err_no_paper2[2] = static_cast<std::uint8_t>(empty->paper_size);
+        v.err_no_paper2[3] = static_cast<std::uint8_t>(empty->paper_size >> 8);
+        v.err_no_paper2[4] = empty->paper_type;
+        v.err_no_paper2[6] = empty->long_edge_feed ? 2 : 0;
+    }
+
+    bool halted = false;
+    const Active* first = nullptr;
+    std::size_t first_rank = kPriority.size();
+    for (const auto& a : active) {
+        set(a.bit);
+        const std::size_t rank = PriorityOf(a.bit);
+        if (rank < kFirstStateRow) halted = true;
+        if (a.code != 0 && rank < first_rank) {
+            first = &a;
+            first_rank = rank;
+        }
+    }
+    if (first) {
+        v.err_hw_error = first->code;
+        v.err_hw_error_detail = first->detail;
+    }
+    if (c.covers) v.err_cover_open = c.covers;
+    if (c.jams) v.err_paper_jam = c.jams;
+
+    const bool busy = (c.printing || c.maintenance) && c.engine == Engine::Ready && !halted;
+    switch (c.engine) {
+        case Engine::Offline:
+            set(kOffline);
+            break;
+        case Engine::WarmingUp:
+            set(kWarmingUp);
+            break;
+        case Engine::PowerSaver:
+            set(kPowerSaving);
+            break;
+        case Engine::Ready:
+            if (busy)
+                set(kPrinting);
+            else if (!halted)
+                set(kReady);
+            break;
+    }
+    if (c.printing && !printing_job.empty())
+        status::PutWide(v.printing_job_info, 0, text::FromAnsi(printing_job), 292);
+
+    bool supply_warning = false;
+    for (auto s : v.err_supplies)
+        supply_warning |= s != 0;
+    for (auto u : c.units)
+        supply_warning |= u != 0;
+    if (c.fw_status)
+        v.fw_status = *c.fw_status;
+    else if (c.engine == Engine::Offline)
+        v.fw_status = fw::kOffline;
+    else if (c.engine == Engine::WarmingUp)
+        v.fw_status = fw::kWarmingUp;
+    else if (halted)
+        v.fw_status = fw::kError;
+    else if (busy)
+        v.fw_status = fw::kBusy;
+    else if (c.engine == Engine::PowerSaver)
+        v.fw_status = fw::kPowerSaver;
+    else if (supply_warning)
+        v.fw_status = fw::kReadySupplyWarning;
+    else
+        v.fw_status = fw::kReady;
+    return v;
+}
+
+std::vector<std::pair<std::string_view, std::vector<std::uint8_t>>> StatusValues::Encoded() const {
+    std::vector<std::uint8_t> words;
+    for (std::size_t i = 0; i < current_status.size(); ++i)
+        status::PutU32(words, i * 4, current_status[i]);
+    return {
+        {"CurrentStatus", words},
+        {"FWStatus", U32(fw_status)},
+        {"TonerRemain", Bytes(toner_remain)},
+        {"ErrSupplies", Bytes(err_supplies)},
+        {"ErrCoverOpen", U32(err_cover_open)},
+        {"ErrPaperJam", U32(err_paper_jam)},
+        {"ErrNoPaper2", Bytes(err_no_paper2)},
+        {"ErrPeriodicChange", Bytes(err_periodic_change)},
+        {"CurrentFeeder", U32(current_feeder)},
+        {"PrinterBinConfig", printer_bin_config},
+        {"PrinterOptConfig", printer_opt_config},
+        {"ErrHWError", U32(err_hw_error)},
+        {"ErrHWErrorDetail", U32(err_hw_error_detail)},
+        {"DisplayLang", U32(display_lang)},
+        {"ServiceTag", service_tag},
+        {"PrinterQueue", printer_queue},
+        {"PrintingJobInfo", printing_job_info},
+    };
+}
+
+}  // namespace ov::printersim
+
+namespace ov::printersim {
+
+bool HasStoppingError(const Conditions& c) {
+    if (!c.powered) return true;
+    Conditions idle = c;
+    idle.engine = Engine::Ready;
+    idle.printing = false;
+    idle.maintenance = false;
+    idle.fw_status.reset();
+    const auto v = DeriveStatus(idle, {}, {}, {});
+    return (v.current_status[2] & 0x1) == 0;
+}
+
+}  // namespace ov::printersim

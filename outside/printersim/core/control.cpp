@@ -1,0 +1,360 @@
+#include "outside/printersim/core/control.h"
+
+#include <cstdio>
+
+#include "outside/printersim/core/password.h"
+#include "platform/clock/clock.h"
+
+namespace ov::printersim {
+
+namespace {
+
+ControlResult Ok(std::string text = {}) {
+    return {true, std::move(text)};
+}
+ControlResult Fail(std::string text) {
+    return {false, std::move(text)};
+}
+
+std::optional<int> CartridgeIndex(std::string_view name) {
+    static constexpr std::pair<std::string_view, int> kNames[] = {
+        {"yellow", kYellow}, {"y", kYellow}, {"magenta", kMagenta}, {"m", kMagenta},
+        {"cyan", kCyan},     {"c", kCyan},   {"black", kBlack},     {"k", kBlack},
+    };
+    for (const auto& [n, i] : kNames)
+        if (EqualsNoCase(n, name)) return i;
+    return std::nullopt;
+}
+
+std::optional<int> UnitIndex(std::string_view name) {
+    if (EqualsNoCase(name, "fuser")) return kFuser;
+    if (EqualsNoCase(name, "belt")) return kBelt;
+    if (EqualsNoCase(name, "drum") || EqualsNoCase(name, "phd")) return kDrum;
+    return std::nullopt;
+}
+
+std::optional<int> TrayIndex(std::string_view name) {
+    if (EqualsNoCase(name, "tray1")) return 0;
+    if (EqualsNoCase(name, "tray2")) return 1;
+    if (EqualsNoCase(name, "ssf")) return 2;
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> Byte(std::string_view s) {
+    auto n = ParseNumber(s);
+    if (!n || *n > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(*n);
+}
+
+std::string Hex32(std::uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", v);
+    return buf;
+}
+
+std::string Join(std::span<const std::string> words, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < words.size(); ++i) {
+        if (i > from) out += ' ';
+        out += words[i];
+    }
+    return out;
+}
+
+ControlResult StatusText(const Printer& p) {
+    const auto v = p.Status();
+    std::string out = "state=" + p.StateName() + "\n";
+    out += "words=";
+    for (std::size_t i = 0; i < v.current_status.size(); ++i)
+        out += (i ? " " : "") + Hex32(v.current_status[i]);
+    out += "\n";
+    char code[32];
+    std::snprintf(code, sizeof code, "%03u-%03u", v.err_hw_error >> 16, v.err_hw_error & 0xFFFF);
+    out += std::string("error=") + code + "\n";
+    out += "fwstatus=" + std::to_string(v.fw_status) + "\n";
+    out += std::string("panel_lock=") + (p.panel_locked() ? "on" : "off") + "\n";
+    out += "fault=" + std::string(FaultName(p.fault())) + "\n";
+    out += "pages=" + std::to_string(p.pages()) + "\n";
+    for (const auto& [name, bytes] : v.Encoded())
+        out += std::string(name) + "=" + HexBytes(bytes) + "\n";
+    return Ok(out);
+}
+
+}  // namespace
+
+std::string ControlHelp() {
+    return "status                           derived status values and state\n"
+           "cover front|toner open|close     open or close a cover\n"
+           "jam LOCATION | jam clear [LOC]   paper jam at ssf, tray1, tray2, tray12, front,\n"
+           "                                 output, belt, exit, duplex; or clear it\n"
+           "toner COLOUR LEVEL               level 0-100 (254 unknown) of "
+           "yellow|magenta|cyan|black\n"
+           "supply COLOUR CODE|auto          supply condition code, or follow the level\n"
+           "unit fuser|belt|drum CODE        condition code of a periodically replaced unit\n"
+           "paper TRAY load|take|open|close|LEVEL   tray1, tray2 or ssf\n"
+           "power on|off                     switch the printer\n"
+           "sleep | wake                     power saver\n"
+           "reboot                           restart (offline, warm-up, ready)\n"
+           "lock PIN | unlock                panel lock with a 4-digit password\n"
+           "fwstatus CODE|auto               pin the firmware status code\n"
+           "hwerror CCC-LLL [DETAIL] | hwerror clear   printer error\n"
+           "env TEMP HUMIDITY                environment sensor readings\n"
+           "fault none|silent|slow|cut|garbage|unknown\n"
+           "iotresult N                      answer of machine checks (0 runs the check)\n"
+           "queue add OWNER NAME... | queue clear   jobs inside the printer\n"
+           "jobs                             printed jobs\n"
+           "events                           what the printer did\n"
+           "get VARIABLE | set VARIABLE VALUE\n"
+           "scenario FILE                    run a scenario file\n";
+}
+
+ControlResult RunControl(Printer& p, std::span<const std::string> w) {
+    if (w.empty()) return Fail("no command");
+    const std::string cmd = LowerAscii(w[0]);
+    const std::size_t n = w.size();
+    auto& c = p.conditions();
+
+    if (cmd == "help") return Ok(ControlHelp());
+    if (cmd == "status") return StatusText(p);
+    if (cmd == "cover" && n == 3) {
+        std::uint32_t bit = 0;
+        if (EqualsNoCase(w[1], "front"))
+            bit = kFrontCover;
+        else if (EqualsNoCase(w[1], "toner"))
+            bit = kTonerCover;
+        else
+            return Fail("cover is front or toner");
+        if (EqualsNoCase(w[2], "open"))
+            c.covers |= bit;
+        else if (EqualsNoCase(w[2], "close"))
+            c.covers &= ~bit;
+        else
+            return Fail("cover ... open|close");
+        p.Log("cover " + LowerAscii(w[1]) + " " + LowerAscii(w[2]));
+        return Ok();
+    }
+    if (cmd == "jam" && n >= 2) {
+        if (EqualsNoCase(w[1], "clear")) {
+            if (n == 2)
+                c.jams = 0;
+            else if (const auto* j = FindJamLocation(w[2]))
+                c.jams &= ~j->bit;
+            else
+                return Fail("unknown jam location: " + w[2]);
+            p.Log("jam cleared");
+            return Ok();
+        }
+        const auto* j = FindJamLocation(w[1]);
+        if (!j) return Fail("unknown jam location: " + w[1]);
+        c.jams |= j->bit;
+        p.Log("paper jam at " + std::string(j->name));
+        return Ok();
+    }
+    if (cmd == "toner" && n == 3) {
+        const auto i = CartridgeIndex(w[1]);
+        const auto level = Byte(w[2]);
+        if (!i || !level || (*level > 100 && *level != 254)) return Fail("toner COLOUR 0-100|254");
+        c.toner[*i] = *level;
+        return Ok();
+    }
+    if (cmd == "supply" && n == 3) {
+        const auto i = CartridgeIndex(w[1]);
+        if (!i) return Fail("unknown cartridge: " + w[1]);
+        if (EqualsNoCase(w[2], "auto"))
+            c.supply[*i].reset();
+        else if (auto code = Byte(w[2]))
+            c.supply[*i] = *code;
+        else
+            return Fail("supply COLOUR CODE|auto");
+        return Ok();
+    }
+    if (cmd == "unit" && n == 3) {
+        const auto i = UnitIndex(w[1]);
+        const auto code = Byte(w[2]);
+        if (!i || !code) return Fail("unit fuser|belt|drum CODE");
+        c.units[*i] = *code;
+        return Ok();
+    }
+    if (cmd == "paper" && n == 3) {
+        const auto i = TrayIndex(w[1]);
+        if (!i) return Fail("tray is tray1, tray2 or ssf");
+        auto& t = c.trays[*i];
+        if (!t.installed) return Fail(w[1] + " is not installed");
+        const bool ssf = t.id == kSsf;
+        if (EqualsNoCase(w[2], "load"))
+            t.level = ssf ? kLevelPresent : 100;
+        else if (EqualsNoCase(w[2], "take"))
+            t.level = 0;
+        else if (EqualsNoCase(w[2], "open")) {
+            if (t.level != kLevelOpen) t.level_when_closed = t.level;
+            t.level = kLevelOpen;
+        } else if (EqualsNoCase(w[2], "close")) {
+            if (t.level == kLevelOpen) t.level = t.level_when_closed;
+        } else if (auto level = Byte(w[2]))
+            t.level = *level;
+        else
+            return Fail("paper TRAY load|take|open|close|LEVEL");
+        p.Log("paper " + LowerAscii(w[1]) + " " + LowerAscii(w[2]));
+        return Ok();
+    }
+    if (cmd == "power" && n == 2) {
+        if (EqualsNoCase(w[1], "on"))
+            p.SetPower(true);
+        else if (EqualsNoCase(w[1], "off"))
+            p.SetPower(false);
+        else
+            return Fail("power on|off");
+        return Ok();
+    }
+    if (cmd == "sleep" && n == 1) return p.Sleep(), Ok();
+    if (cmd == "wake" && n == 1) return p.Wake(), Ok();
+    if (cmd == "reboot" && n == 1) return p.Reboot(), Ok();
+    if (cmd == "lock" && n == 2) {
+        if (!IsValidPanelPassword(w[1])) return Fail("the password has 4 digits");
+        p.LockPanel(w[1]);
+        return Ok();
+    }
+    if (cmd == "unlock" && n == 1) return p.UnlockPanel(), Ok();
+    if (cmd == "fwstatus" && n == 2) {
+        if (EqualsNoCase(w[1], "auto"))
+            c.fw_status.reset();
+        else if (auto v = ParseNumber(w[1]))
+            c.fw_status = *v;
+        else
+            return Fail("fwstatus CODE|auto");
+        return Ok();
+    }
+    if (cmd == "hwerror" && (n == 2 || n == 3)) {
+        if (EqualsNoCase(w[1], "clear") && n == 2) {
+            c.hw_error = 0;
+            c.hw_detail = 0;
+            return Ok();
+        }
+        const auto& code = w[1];
+        const auto dash = code.find('-');
+        const auto chain =
+            dash == std::string::npos ? std::nullopt : ParseNumber(code.substr(0, dash));
+        const auto link =
+            dash == std::string::npos ? std::nullopt : ParseNumber(code.substr(dash + 1));
+        if (!chain || !link || *chain > 0xFFFF || *link > 0xFFFF || (*chain == 0 && *link == 0))
+            return Fail("hwerror CCC-LLL [DETAIL]");
+        std::uint32_t detail = 0;
+        if (n == 3) {
+            auto d = ParseNumber(w[2]);
+            if (!d) return Fail("bad detail: " + w[2]);
+            detail = *d;
+        }
+        c.hw_error = ErrorCode(*chain, *link);
+        c.hw_detail = detail;
+        p.Log("printer error " + code);
+        return Ok();
+    }
+    if (cmd == "env" && n == 3) {
+        for (const auto& s : {w[1], w[2]})
+            if (s.empty() || s.size() > 16 || s.find_first_of("\r\n\f") != std::string::npos)
+                return Fail("env TEMP HUMIDITY");
+        p.SetEnvironment(w[1], w[2]);
+        return Ok();
+    }
+    if (cmd == "fault" && n == 2) {
+        const auto f = ParseFault(w[1]);
+        if (!f) return Fail("fault none|silent|slow|cut|garbage|unknown");
+        p.set_fault(*f);
+        p.Log("fault " + std::string(FaultName(*f)));
+        return Ok();
+    }
+    if (cmd == "iotresult" && n == 2) {
+        const auto v = ParseDecimal(w[1]);
+        if (!v) return Fail("iotresult N");
+        p.set_iot_answer(*v);
+        return Ok();
+    }
+    if (cmd == "queue" && n >= 2) {
+        if (EqualsNoCase(w[1], "clear") && n == 2) return p.ClearQueue(), Ok();
+        if (EqualsNoCase(w[1], "add") && n >= 4) {
+            p.QueueJob(PrinterJob{w[2], Join(w, 3)});
+            return Ok();
+        }
+        return Fail("queue add OWNER NAME... | queue clear");
+    }
+    if (cmd == "jobs" && n == 1) {
+        std::string out;
+        for (const auto& j : p.PrintedJobs())
+            out += j.file.filename().string() + " kind=" + j.kind +
+                   " bytes=" + std::to_string(j.bytes) + " owner=" + j.owner + " name=" + j.name +
+                   "\n";
+        return Ok(out);
+    }
+    if (cmd == "events" && n == 1) {
+        std::string out;
+        for (const auto& e : p.Events())
+            out += e + "\n";
+        return Ok(out);
+    }
+    if (cmd == "get" && n == 2) {
+        const auto v = p.Inquire(w[1]);
+        if (!v) return Fail("unknown variable: " + w[1]);
+        return Ok(*v + "\n");
+    }
+    if (cmd == "set" && n == 3) {
+        if (!p.SetSetting(w[1], w[2])) return Fail("not accepted: " + w[1] + "=" + w[2]);
+        return Ok();
+    }
+    return Fail("unknown or incomplete command: " + Join(w, 0) + " (try help)");
+}
+
+ScenarioParse ParseScenario(std::string_view text) {
+    std::vector<ScenarioStep> steps;
+    std::uint64_t last = 0;
+    int line_no = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        auto end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        auto line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++line_no;
+        if (const auto hash = line.find('#'); hash != std::string_view::npos)
+            line = Trim(line.substr(0, hash));
+        if (line.empty()) continue;
+        const auto words = SplitWords(line);
+        if (words.size() < 2)
+            return {std::nullopt, "line " + std::to_string(line_no) + ": TIME COMMAND expected"};
+        std::string_view time = words[0];
+        const bool relative = time.front() == '+';
+        if (relative) time.remove_prefix(1);
+        const auto ms = ParseNumber(time);
+        if (!ms) return {std::nullopt, "line " + std::to_string(line_no) + ": bad time"};
+        const std::uint64_t at = relative ? last + *ms : *ms;
+        if (at < last)
+            return {std::nullopt, "line " + std::to_string(line_no) + ": time goes backwards"};
+        last = at;
+        ScenarioStep step;
+        step.at_ms = at;
+        step.line = line_no;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            step.words.emplace_back(words[i]);
+        steps.push_back(std::move(step));
+    }
+    return {std::move(steps), {}};
+}
+
+ScenarioRunner::ScenarioRunner(std::vector<ScenarioStep> steps, std::uint64_t start_ms)
+    : steps_(std::move(steps)), start_ms_(start_ms) {}
+
+void ScenarioRunner::Advance(std::uint64_t now, Printer& printer) {
+    while (next_ < steps_.size() && start_ms_ + steps_[next_].at_ms <= now) {
+        const auto& step = steps_[next_++];
+        const auto result = RunControl(printer, step.words);
+        printer.Log("scenario line " + std::to_string(step.line) + ": " + Join(step.words, 0) +
+                        (result.ok ? "" : " failed: " + result.text),
+                    start_ms_ + step.at_ms);
+    }
+}
+
+std::optional<std::uint64_t> ScenarioRunner::NextDeadline() const {
+    if (done()) return std::nullopt;
+    return start_ms_ + steps_[next_].at_ms;
+}
+
+}  // namespace ov::printersim

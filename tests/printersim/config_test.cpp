@@ -1,0 +1,179 @@
+#include "outside/printersim/core/config.h"
+
+#include <gtest/gtest.h>
+
+#include "outside/printersim/core/control.h"
+#include "test_util.h"
+
+namespace ov::printersim {
+namespace {
+
+TEST(ConfigTest, ReadsPrintersWithTheirPortsIdentityAndOptions) {
+    const auto result = ParseConfig(R"(
+# two printers
+control_dir = ctl
+[printer Office-1]
+tcp_port = 9100
+unix_socket = usb/office.sock
+panel_password = 0420
+panel_lock = on
+panel_key = 01020304
+panel_auth = printer
+warmup_ms = 500
+fault = slow
+options = duplex IPV6
+device.SERVICETAG = XYZ9876
+device.NEWKEY = 7
+device_omit = AUTOPOWEROFF RAMDISKDEF
+toner = 90 80 70 5
+
+[printer lab]
+)",
+                                    "/base");
+    ASSERT_TRUE(result.config) << result.error;
+    const auto& sim = *result.config;
+    EXPECT_EQ(sim.control_dir, "/base/ctl");
+    ASSERT_EQ(sim.printers.size(), 2u);
+    const auto& p = sim.printers[0];
+    EXPECT_EQ(p.name, "Office-1");
+    EXPECT_EQ(p.tcp_port, 9100);
+    EXPECT_EQ(p.unix_socket, "/base/usb/office.sock");
+    EXPECT_EQ(p.panel_password, "0420");
+    EXPECT_TRUE(p.panel_lock);
+    EXPECT_EQ(p.panel_key, (PanelKey{1, 2, 3, 4}));
+    EXPECT_EQ(p.panel_auth, PanelAuth::Printer);
+    EXPECT_EQ(p.warmup_ms, 500u);
+    EXPECT_EQ(p.fault, Fault::Slow);
+    EXPECT_EQ(p.options, (std::vector<std::string>{"DUPLEX", "IPV6"}));
+    EXPECT_EQ(p.toner, (std::array<std::uint8_t, 4>{90, 80, 70, 5}));
+    std::string keys;
+    for (const auto& [k, v] : p.device)
+        keys += k + "=" + v + " ";
+    EXPECT_EQ(keys.find("AUTOPOWEROFF"), std::string::npos) << keys;
+    EXPECT_EQ(keys.find("RAMDISKDEF"), std::string::npos) << keys;
+    EXPECT_TRUE(keys.starts_with("SERVICETAG=XYZ9876 ")) << keys;
+    EXPECT_TRUE(keys.ends_with("NEWKEY=7 ")) << keys;
+
+    const auto& lab = sim.printers[1];
+    EXPECT_EQ(lab.tcp_port, 0);
+    EXPECT_EQ(lab.panel_key, kDefaultPanelKey);
+    EXPECT_EQ(lab.options, (std::vector<std::string>{"DUPLEX", "TRAY2", "MPC"}));
+}
+
+TEST(ConfigTest, RefusesWhatCannotWork) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "no [printer NAME]"},
+        {"[printer a]\ncolour = red\n", "line 2: unknown key"},
+        {"[printer a]\ntcp_port = 70000\n", "line 2: bad port"},
+        {"[printer a]\npanel_lock = on\n", "panel_lock needs a panel_password"},
+        {"[printer a]\npanel_password = 12345\n", "line 2: panel_password needs 4 digits"},
+        {"[printer a]\npanel_key = 1234\n", "line 2: panel_key needs 8"},
+        {"[printer a]\n[printer a]\n", "line 2: printer named twice"},
+        {"[printer a/b]\n", "line 1: bad printer name"},
+        {"[printer a]\ntcp_port = 9100\n[printer b]\ntcp_port = 9100\n", "tcp_port used twice"},
+        {"[printer a]\nfault = sometimes\n", "line 2: unknown fault"},
+        {"[printer a]\ndevice.SERVICETAG = a\\fb\n", ""},  // backslashes are plain text
+        {"[printer a]\nmodel\n", "line 2: expected key = value"},
+    };
+    for (const auto& [text, error] : cases) {
+        const auto r = ParseConfig(text, "/");
+        if (*error == '\0') {
+            EXPECT_TRUE(r.config) << text << ": " << r.error;
+            continue;
+        }
+        EXPECT_FALSE(r.config) << text;
+        EXPECT_NE(r.error.find(error), std::string::npos) << text << ": " << r.error;
+    }
+}
+
+TEST(ScenarioTest, ReadsAbsoluteAndRelativeTimes) {
+    const auto parsed = ParseScenario(
+        "# warm up, then trouble\n"
+        "1000 cover front open   # opened\n"
+        "+500 jam tray1\n"
+        "\n"
+        "4000 cover front close\n");
+    ASSERT_TRUE(parsed.steps) << parsed.error;
+    ASSERT_EQ(parsed.steps->size(), 3u);
+    EXPECT_EQ((*parsed.steps)[0].at_ms, 1000u);
+    EXPECT_EQ((*parsed.steps)[1].at_ms, 1500u);
+    EXPECT_EQ((*parsed.steps)[1].words, (std::vector<std::string>{"jam", "tray1"}));
+    EXPECT_EQ((*parsed.steps)[2].line, 5);
+
+    EXPECT_FALSE(ParseScenario("2000 reboot\n1000 wake\n").steps);  // backwards
+    EXPECT_FALSE(ParseScenario("soon reboot\n").steps);
+    EXPECT_FALSE(ParseScenario("1000\n").steps);
+}
+
+TEST(ScenarioTest, RunsEachStepWhenItsTimeHasCome) {
+    test::TempDir dir;
+    Printer printer(test::TestPrinter(dir.path()));
+    ScenarioRunner runner(*ParseScenario("100 cover front open\n+100 cover front close\n"
+                                         "+100 no such command\n")
+                               .steps,
+                          5000);
+    EXPECT_EQ(runner.NextDeadline(), 5100u);
+    runner.Advance(5099, printer);
+    EXPECT_EQ(printer.conditions().covers, 0u);
+    runner.Advance(5100, printer);
+    EXPECT_EQ(printer.conditions().covers, kFrontCover);
+    runner.Advance(6000, printer);
+    EXPECT_EQ(printer.conditions().covers, 0u);
+    EXPECT_TRUE(runner.done());
+    EXPECT_TRUE(printer.Events().back().find("scenario line 3: no such command failed") !=
+                std::string::npos)
+        << printer.Events().back();
+}
+
+TEST(ControlTest, CommandsChangeTheConditionsOrExplainWhyNot) {
+    test::TempDir dir;
+    Printer printer(test::TestPrinter(dir.path()));
+    struct Case {
+        std::vector<std::string> words;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"cover", "toner", "open"}, true},
+        {{"cover", "back", "open"}, false},
+        {{"jam", "duplex"}, true},
+        {{"jam", "roof"}, false},
+        {{"toner", "k", "12"}, true},
+        {{"toner", "k", "101"}, false},
+        {{"supply", "cyan", "7"}, true},
+        {{"paper", "tray2", "take"}, true},
+        {{"paper", "ssf", "load"}, true},
+        {{"paper", "tray3", "load"}, false},
+        {{"hwerror", "016-700", "0x1a"}, true},
+        {{"hwerror", "16700"}, false},
+        {{"lock", "123"}, false},
+        {{"fault", "slow"}, true},
+        {{"set", "TIMEOUT", "4"}, false},
+        {{"set", "TIMEOUT", "45"}, true},
+        {{"frobnicate"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunControl(printer, c.words);
+        EXPECT_EQ(r.ok, c.ok) << c.words[0] << " " << r.text;
+    }
+    const auto& k = printer.conditions();
+    EXPECT_EQ(k.covers, kTonerCover);
+    EXPECT_EQ(k.jams, FindJamLocation("duplex")->bit);
+    EXPECT_EQ(k.toner[kBlack], 12);
+    EXPECT_EQ(k.supply[kCyan], 7);
+    EXPECT_EQ(k.trays[1].level, 0);
+    EXPECT_EQ(k.trays[2].level, kLevelPresent);
+    EXPECT_EQ(k.hw_error, ErrorCode(16, 700));
+    EXPECT_EQ(k.hw_detail, 0x1Au);
+    EXPECT_EQ(printer.fault(), Fault::Slow);
+    EXPECT_EQ(printer.Inquire("TIMEOUT"), "45");
+
+    // A pulled-out tray comes back with the paper it had.
+    RunControl(printer, std::vector<std::string>{"paper", "tray1", "40"});
+    RunControl(printer, std::vector<std::string>{"paper", "tray1", "open"});
+    EXPECT_EQ(k.trays[0].level, kLevelOpen);
+    RunControl(printer, std::vector<std::string>{"paper", "tray1", "close"});
+    EXPECT_EQ(k.trays[0].level, 40);
+}
+
+}  // namespace
+}  // namespace ov::printersim
