@@ -296,8 +296,6 @@ class QtBackend final : public Backend, public ViewHost {
         return it->second.view;
     }
 
-    ThreadId GuiThread() const override { return gui_tid_.load(); }
-
     // --- GUI thread ------------------------------------------------------
     void Flush() {
         std::vector<PendingOp> ops;

@@ -83,8 +83,8 @@ void SetFontDefaults(int logical_dpi, const QString& ui_family) {
     UiFamily() = ui_family;
 }
 
-QFont ToQFont(const FontSpec& spec) {
-    const QString face = ToQ(spec.face);
+QFont ToQFont(const FontSpec& desc) {
+    const QString face = ToQ(desc.face);
     QFont font;
     if (IsWindowsUiFace(face)) {
         font = UiFamily().isEmpty() ? QFont() : QFont(UiFamily());
@@ -92,16 +92,16 @@ QFont ToQFont(const FontSpec& spec) {
         font = QFont(face);
     }
     font.setStyleHint(QFont::SansSerif);
-    if (spec.height > 0) {
-        font.setPixelSize(spec.height);
+    if (desc.height > 0) {
+        font.setPixelSize(desc.height);
     } else {
-        const int points = spec.points > 0 ? spec.points : 8;
+        const int points = desc.points > 0 ? desc.points : 8;
         font.setPixelSize(std::max(1, (points * g_dpi.load() + 36) / 72));
     }
     font.setWeight(
-        static_cast<QFont::Weight>(std::clamp(spec.weight > 0 ? spec.weight : 400, 100, 900)));
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+        static_cast<QFont::Weight>(std::clamp(desc.weight > 0 ? desc.weight : 400, 100, 900)));
+    font.setItalic(desc.italic);
+    font.setUnderline(desc.underline);
     return font;
 }
 

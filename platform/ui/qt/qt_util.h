@@ -37,7 +37,7 @@ void SetFontDefaults(int logical_dpi, const QString& ui_family);
 // The real font for a description. Windows dialog faces map to the desktop's
 // sans-serif font; sizes in points follow the screen's logical DPI the way
 // the dialog font of the original platform does (rounded to whole pixels).
-QFont ToQFont(const FontSpec& spec);
+QFont ToQFont(const FontSpec& desc);
 
 // Dialog base units of a real font: the average width of the 52 Latin
 // letters (rounded) and the line height.

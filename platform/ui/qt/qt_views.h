@@ -45,8 +45,6 @@ class ViewHost {
     virtual void RequestCellStyles(HWND list, int rows, int columns) = 0;
     // The view of a window, null when it has none.
     virtual View* FindView(HWND hwnd) = 0;
-    // The window system's thread id of the GUI thread (0 while unknown).
-    virtual ThreadId GuiThread() const = 0;
 };
 
 class View {
