@@ -18,7 +18,8 @@ endfunction()
 # cases are registered with CTest one by one. Test programs go to build/tests.
 function(ov_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/test_env.cpp)
+  target_compile_definitions(${T_NAME} PRIVATE OV_TEST_BIN_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                         Threads::Threads)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -26,8 +27,7 @@ function(ov_test)
     set(T_TIMEOUT 120)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "OV_UI=headless;OV_TEST_BIN=${CMAKE_BINARY_DIR}")
+                       PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # ov_bench(NAME name SOURCES files... LIBS libs...): a Google Benchmark program in build/bench.
