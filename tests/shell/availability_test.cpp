@@ -197,11 +197,7 @@ class MutexHolder {
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         const char* bin = std::getenv("OV_TEST_BIN");
-        // ctest does not pass OV_TEST_BIN on: the helper sits beside this program.
-        const std::filesystem::path path =
-            (bin && *bin)
-                ? std::filesystem::path(bin) / "tests" / "sync-helper"
-                : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sync-helper";
+        const std::string path = std::string(bin ? bin : ".") + "/tests/sync-helper";
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
         if (::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
