@@ -1,0 +1,216 @@
+// Choice of the implementation, the headless implementation and snapshots.
+
+#include "platform/ui/backend.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/ui/internal.h"
+
+namespace ov::ui {
+
+namespace {
+
+class HeadlessBackend final : public Backend {
+  public:
+    const char* Name() const override { return "headless"; }
+
+    FontMetrics GetFontMetrics(const FontSpec& font) override {
+        int height = 16;
+        if (font.height != 0)
+            height = std::abs(font.height);
+        else if (font.points > 0)
+            height = (font.points * 16 + 4) / 8;
+        height = std::max(height, 2);
+        return FontMetrics{height / 2, height};
+    }
+
+    SIZE GetTextExtent(const FontSpec& font, std::u16string_view text) override {
+        FontMetrics m = GetFontMetrics(font);
+        int lines = 1;
+        std::size_t longest = 0, current = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char16_t c = text[i];
+            if (c == u'\r' || c == u'\n') {
+                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+                longest = std::max(longest, current);
+                current = 0;
+                ++lines;
+            } else {
+                ++current;
+            }
+        }
+        longest = std::max(longest, current);
+        return SIZE{static_cast<int>(longest) * m.avg_char_width, lines * m.char_height};
+    }
+
+    std::vector<MonitorInfo> GetMonitors() override {
+        return {MonitorInfo{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 728}, true}};
+    }
+    int GetScreenDpi() override { return 96; }
+    bool WaitForWork(ThreadId, std::uint32_t) override { return false; }
+    void Wake(ThreadId) override {}
+    void OnWindowCreated(HWND) override {}
+    void OnWindowDestroyed(HWND) override {}
+    void OnWindowChanged(HWND, std::uint32_t) override {}
+    bool BeginMessageBox(const MessageBoxRequest&) override { return false; }
+    bool SaveScreenshot(HWND, const std::filesystem::path&) override { return false; }
+};
+
+struct Holder {
+    std::mutex mu;
+    std::unique_ptr<Backend> current;
+    std::atomic<Backend*> fast{nullptr};
+    std::vector<std::unique_ptr<Backend>> retired;
+};
+
+Holder& H() {
+    static Holder* h = new Holder();  // never destroyed: threads may run at exit
+    return *h;
+}
+
+std::unique_ptr<Backend> LoadQt(const char* platform, std::string* why) {
+    Dl_info info;
+    std::memset(&info, 0, sizeof info);
+    if (!dladdr(reinterpret_cast<void*>(&MakeHeadlessBackend), &info) || !info.dli_fname) {
+        *why = "the folder of the platform library is unknown";
+        return nullptr;
+    }
+    std::filesystem::path lib =
+        std::filesystem::path(info.dli_fname).parent_path() / "libovui_qt.so";
+    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* e = dlerror();
+        *why = e ? e : "cannot load " + lib.string();
+        return nullptr;
+    }
+    auto create = reinterpret_cast<OvUiCreateBackendFn>(dlsym(handle, "ovui_qt_create_backend"));
+    if (!create) {
+        *why = "libovui_qt.so has no ovui_qt_create_backend";
+        return nullptr;
+    }
+    Backend* b = create(platform);
+    if (!b) {
+        *why = "the Qt user interface could not start";
+        return nullptr;
+    }
+    return std::unique_ptr<Backend>(b);
+}
+
+std::unique_ptr<Backend> Choose() {
+    const char* mode = std::getenv("OV_UI");
+    if (mode && std::strcmp(mode, "headless") == 0) return MakeHeadlessBackend();
+    const char* platform = (mode && std::strcmp(mode, "offscreen") == 0) ? "offscreen" : nullptr;
+    std::string why;
+    if (auto qt = LoadQt(platform, &why)) return qt;
+    std::fprintf(stderr, "ovui: %s; running without a visible user interface\n", why.c_str());
+    std::fflush(stderr);
+    return MakeHeadlessBackend();
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend() {
+    return std::make_unique<HeadlessBackend>();
+}
+
+Backend& GetBackend() {
+    auto& h = H();
+    if (Backend* b = h.fast.load(std::memory_order_acquire)) return *b;
+    std::lock_guard lk(h.mu);
+    if (!h.current) {
+        h.current = Choose();
+        h.fast.store(h.current.get(), std::memory_order_release);
+    }
+    return *h.current;
+}
+
+bool SetBackend(std::unique_ptr<Backend> backend) {
+    if (!backend) return false;
+    {
+        auto& s = detail::S();
+        std::lock_guard lk(s.mu);
+        if (!s.windows.empty()) return false;
+    }
+    auto& h = H();
+    std::lock_guard lk(h.mu);
+    if (h.current) h.retired.push_back(std::move(h.current));
+    h.current = std::move(backend);
+    h.fast.store(h.current.get(), std::memory_order_release);
+    return true;
+}
+
+bool GetWindowSnapshot(HWND hwnd, WindowSnapshot* out) {
+    using namespace detail;
+    if (!out) return false;
+    auto& s = S();
+    std::lock_guard lk(s.mu);
+    Window* w = FindLocked(hwnd);
+    if (!w) return false;
+    WindowSnapshot& o = *out;
+    o = WindowSnapshot{};
+    o.hwnd = w->hwnd;
+    o.parent = w->parent;
+    o.owner = w->owner;
+    o.thread = w->thread;
+    o.kind = w->kind;
+    o.class_name = w->class_name;
+    o.id = w->id;
+    o.dialog_id = w->dialog_id;
+    o.text = w->text;
+    o.style = w->style;
+    o.ex_style = w->ex_style;
+    o.enabled = !(w->style & WS_DISABLED);
+    o.visible = (w->style & WS_VISIBLE) != 0;
+    o.minimized = w->minimized;
+    o.rect = w->rect;
+    RECT ins = NonClientInsets(w->style, w->ex_style, (w->style & WS_CHILD) != 0);
+    o.client = RECT{ins.left, ins.top, std::max(ins.left, w->rect.Width() - ins.right),
+                    std::max(ins.top, w->rect.Height() - ins.bottom)};
+    o.font = w->font;
+    o.colors = w->colors;
+    o.cursor = w->cursor;
+    o.icon_big = w->icon_big;
+    o.icon_small = w->icon_small;
+    o.removed_system_menu_items = w->removed_menu;
+    o.children = w->children;
+    const ControlData& c = w->ctl;
+    o.image = c.image;
+    o.check = c.check;
+    o.limit = c.limit;
+    o.password_char = c.password_char;
+    o.first_visible_line = c.first_visible_line;
+    o.combo_items = c.combo_items;
+    o.tabs = c.tabs;
+    o.min_tab_width = c.min_tab_width;
+    o.cur_sel = c.cur_sel;
+    o.columns = c.columns;
+    o.rows = c.rows;
+    o.list_ex_style = c.list_ex_style;
+    o.top_index = c.top_index;
+    o.has_custom_draw = static_cast<bool>(c.custom_draw);
+    o.range_min = c.range_min;
+    o.range_max = c.range_max;
+    o.pos = c.pos;
+    o.time = c.time;
+    o.time_min = c.time_min;
+    o.time_max = c.time_max;
+    o.format = c.format;
+    for (int i = 0; i < 4; ++i) {
+        o.ip_fields[i] = c.ip_fields[i];
+        o.ip_low[i] = c.ip_low[i];
+        o.ip_high[i] = c.ip_high[i];
+    }
+    o.vscroll = w->vscroll;
+    o.redraw = c.redraw;
+    o.drawing = w->drawing;
+    return true;
+}
+
+}  // namespace ov::ui
