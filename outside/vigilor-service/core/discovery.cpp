@@ -115,8 +115,19 @@ Snapshot TakeSnapshot(spool::Spooler& spooler, reg::Registry& registry,
     auto queues = spooler.EnumPrintersW(spool::kPrinterEnumLocal);
     if (!queues) return snap;
     auto config = spool::LoadSpoolerConfig(spooler_folder);
+    // The ports once per look (looking each one up in the file is slow with
+    // many queues).
+    struct NameLess {
+        bool operator()(const std::u16string& a, const std::u16string& b) const {
+            return text::CompareIgnoreCase(a, b) < 0;
+        }
+    };
+    std::map<std::u16string, spool::PortConfig, NameLess> ports;
+    if (config)
+        for (auto& port : config->Ports())
+            ports.emplace(port.name, port);
     std::map<std::u16string, bool> watched;  // per driver, asked once per look
-    std::map<std::u16string, Target> resolved;  // per port
+    std::map<std::u16string, Target, NameLess> resolved;  // per port
     for (const auto& info : *queues) {
         auto w = watched.find(info.driver_name);
         if (w == watched.end())
@@ -128,12 +139,10 @@ Snapshot TakeSnapshot(spool::Spooler& spooler, reg::Registry& registry,
         auto r = resolved.find(info.port_name);
         if (r == resolved.end()) {
             Target t = NoTarget("unknown port");
-            if (config) {
-                if (auto port = config->FindPort(info.port_name)) {
-                    t = port->transport == spool::PortTransport::kTcp
-                            ? TcpTarget(port->host, port->raw_port)
-                            : LocalTarget(port->path, spooler_folder);
-                }
+            if (const auto port = ports.find(info.port_name); port != ports.end()) {
+                t = port->second.transport == spool::PortTransport::kTcp
+                        ? TcpTarget(port->second.host, port->second.raw_port)
+                        : LocalTarget(port->second.path, spooler_folder);
             }
             r = resolved.emplace(info.port_name, std::move(t)).first;
         }
