@@ -101,8 +101,7 @@ void BM_Poll200Printers(benchmark::State& state) {
     for (const auto& p : printers) {
         Handle h(env.srm(), ov::text::FromUtf8(p.name));
         std::vector<std::uint8_t> ext;
-        if (h.Read(u"PrinterExtStatus", &ext) == OVSRM_OK &&
-            ov::status::ExtStatusValid(ext))
+        if (h.Read(u"PrinterExtStatus", &ext) == OVSRM_OK && ov::status::ExtStatusValid(ext))
             ++complete;
     }
     state.counters["printers_complete"] = complete;

@@ -8,33 +8,34 @@
 namespace ov::demo {
 
 bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why) {
-    const auto status = spool::UpdateSpoolerConfig(paths::SpoolerDir(), [&](spool::SpoolerConfig&
-                                                                                 config) {
-        for (const auto& q : queues) {
-            spool::PortConfig port;
-            port.name = q.port;
-            if (q.tcp) {
-                port.transport = spool::PortTransport::kTcp;
-                port.host = q.host;
-                port.raw_port = q.raw_port;
-            } else {
-                port.transport = spool::PortTransport::kLocal;
-                port.path = q.path;
-                port.monitor = u"USB Monitor";
+    const auto status =
+        spool::UpdateSpoolerConfig(paths::SpoolerDir(), [&](spool::SpoolerConfig& config) {
+            for (const auto& q : queues) {
+                spool::PortConfig port;
+                port.name = q.port;
+                if (q.tcp) {
+                    port.transport = spool::PortTransport::kTcp;
+                    port.host = q.host;
+                    port.raw_port = q.raw_port;
+                } else {
+                    port.transport = spool::PortTransport::kLocal;
+                    port.path = q.path;
+                    port.monitor = u"USB Monitor";
+                }
+                if (auto s = config.SetPort(port); !s) return s;
+                spool::PrinterInfo2 info;
+                info.printer_name = q.queue;
+                info.driver_name = q.driver;
+                info.port_name = q.port;
+                info.attributes = spool::kPrinterAttributeQueued | spool::kPrinterAttributeLocal |
+                                  spool::kPrinterAttributeEnableBidi;
+                if (auto s = config.SetQueue(info); !s) return s;
             }
-            if (auto s = config.SetPort(port); !s) return s;
-            spool::PrinterInfo2 info;
-            info.printer_name = q.queue;
-            info.driver_name = q.driver;
-            info.port_name = q.port;
-            info.attributes = spool::kPrinterAttributeQueued | spool::kPrinterAttributeLocal |
-                              spool::kPrinterAttributeEnableBidi;
-            if (auto s = config.SetQueue(info); !s) return s;
-        }
-        return sys::Status::Ok();
-    });
-    if (!status) *why = "cannot write the spooler configuration (error " +
-                        std::to_string(status.error()) + ")";
+            return sys::Status::Ok();
+        });
+    if (!status)
+        *why =
+            "cannot write the spooler configuration (error " + std::to_string(status.error()) + ")";
     return status.ok();
 }
 

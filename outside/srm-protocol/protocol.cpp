@@ -148,9 +148,8 @@ std::optional<std::vector<std::u16string>> SplitNames(std::u16string_view joined
     std::size_t pos = 0;
     for (;;) {
         const std::size_t semi = joined.find(u';', pos);
-        const std::u16string_view part =
-            joined.substr(pos, semi == std::u16string_view::npos ? std::u16string_view::npos
-                                                                 : semi - pos);
+        const std::u16string_view part = joined.substr(
+            pos, semi == std::u16string_view::npos ? std::u16string_view::npos : semi - pos);
         if (part.empty()) return std::nullopt;
         names.emplace_back(part);
         if (semi == std::u16string_view::npos) break;

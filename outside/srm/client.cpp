@@ -98,8 +98,11 @@ class Reader {
             for (const auto& c : current)
                 fds.push_back(pollfd{c->fd(), POLLIN, 0});
             // An I/O wait without a time-out: Wake ends it.
-            const int n = ::poll(fds.data(), fds.size(), -1);
-            if (n < 0 && errno != EINTR) break;
+            if (::poll(fds.data(), fds.size(), -1) < 0) {
+                // Interrupted, or short of memory for a moment: look again.
+                if (errno != EINTR) SystemClock().SleepMs(10);
+                continue;
+            }
             if (fds[0].revents) {
                 std::uint64_t count;
                 [[maybe_unused]] const ssize_t r = ::read(wake_fd_, &count, sizeof count);

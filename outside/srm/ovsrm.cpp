@@ -165,8 +165,7 @@ int Update(OVSRM_HANDLE handle, const std::optional<std::u16string>& key) {
 // "SOFTWARE\Orvo\" followed by a key path: the only part of HKLM a client may write.
 bool MayWriteKey(std::u16string_view key) {
     constexpr std::u16string_view kPrefix = u"SOFTWARE\\Orvo\\";
-    return key.size() > kPrefix.size() &&
-           ov::text::StartsWithIgnoreAsciiCase(key, kPrefix);
+    return key.size() > kPrefix.size() && ov::text::StartsWithIgnoreAsciiCase(key, kPrefix);
 }
 
 }  // namespace
@@ -209,8 +208,8 @@ OVSRM_EXPORT int GetPrinterStatusDirectA(OVSRM_HANDLE handle, const char* key, v
     return Get(handle, Ansi(key), buffer, size, needed);
 }
 
-OVSRM_EXPORT int SetPrinterStatusDirectW(OVSRM_HANDLE handle, const char16_t* key,
-                                         const void* data, std::uint32_t size) {
+OVSRM_EXPORT int SetPrinterStatusDirectW(OVSRM_HANDLE handle, const char16_t* key, const void* data,
+                                         std::uint32_t size) {
     return Set(handle, Wide(key), data, size, ov::srm::wire::kFormWide);
 }
 
@@ -240,10 +239,9 @@ OVSRM_EXPORT int SetReqPrinterStatusMsgW(OVSRM_HANDLE handle, const char16_t* re
                    ov::srm::WindowTarget{window, message}, request_id);
 }
 
-OVSRM_EXPORT int SetReqPrinterStatusMsgA(OVSRM_HANDLE handle, const char* request,
-                                         const char* keys, std::uint32_t keys_bytes,
-                                         OVSRM_HWND window, std::uint32_t message,
-                                         std::uint32_t* request_id) {
+OVSRM_EXPORT int SetReqPrinterStatusMsgA(OVSRM_HANDLE handle, const char* request, const char* keys,
+                                         std::uint32_t keys_bytes, OVSRM_HWND window,
+                                         std::uint32_t message, std::uint32_t* request_id) {
     if (window == 0) return OVSRM_BAD_ARGUMENT;
     return Refresh(handle, Ansi(request), AnsiList(keys, keys_bytes),
                    ov::srm::WindowTarget{window, message}, request_id);

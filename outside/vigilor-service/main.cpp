@@ -10,6 +10,7 @@
 // already runs for the state root.
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -66,6 +67,13 @@ int main(int argc, char** argv) {
         ++i;
     }
     if (options.poll_interval_ms == 0) return Usage();
+
+    // Every printer and every client is a descriptor: take all the system allows.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // Signals arrive through the loop; a vanished peer is a failed write, not a signal.
     ::signal(SIGPIPE, SIG_IGN);

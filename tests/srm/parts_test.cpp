@@ -171,8 +171,8 @@ TEST(StatusReply, RefusesWhatIsNoStatusReply) {
         {"wrong fixed size", with(0, "CurrentStatus=" + HexOf(20))},
         {"count disagrees with records", with(3, "PrinterBinConfig=02000000" + HexOf(12))},
         {"a required value missing", Reply({"FWStatus=00000000"})},
-        {"a value twice", Reply({"CurrentStatus=" + HexOf(24), "FWStatus=00000000",
-                                 "FWStatus=00000000"})},
+        {"a value twice",
+         Reply({"CurrentStatus=" + HexOf(24), "FWStatus=00000000", "FWStatus=00000000"})},
         {"endless text without a form feed",
          "@PJL INFO OVSTATUS\r\n" + std::string(kMaxStatusReplyBytes, 'A')},
     };
@@ -242,8 +242,7 @@ TEST(Record, ReportsOnlyRealChanges) {
     EXPECT_TRUE(first.count(u"CurrentStatus") && first.count(u"FWStatus") &&
                 first.count(u"PrinterExtStatus"));
     EXPECT_TRUE(r.ApplyPoll(PollOutcome::kAnswered, Answer(0x1, 187)).empty());
-    EXPECT_EQ(r.ApplyPoll(PollOutcome::kAnswered, Answer(0x8000, 187)),
-              NameSet{u"CurrentStatus"});
+    EXPECT_EQ(r.ApplyPoll(PollOutcome::kAnswered, Answer(0x8000, 187)), NameSet{u"CurrentStatus"});
     // A failed look changes the status words and the completeness, nothing else.
     EXPECT_EQ(r.ApplyPoll(PollOutcome::kFailed, {}),
               (NameSet{u"CurrentStatus", u"PrinterExtStatus"}));

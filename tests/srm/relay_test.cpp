@@ -32,8 +32,8 @@ TEST_F(RelayTest, AnExchangeReturnsThePrinterReplyByteForByte) {
 
     // A request holding a character outside ASCII: it reaches the printer as
     // Windows-1252 (the printer echoes the query line as it received it).
-    const std::string expected =
-        AskPrinterDirectly(env_->sim().TcpPort("P1"), "@PJL INFO IWADEVICE\r\n@PJL DINQUIRE CAF\xC9\r\n");
+    const std::string expected = AskPrinterDirectly(
+        env_->sim().TcpPort("P1"), "@PJL INFO IWADEVICE\r\n@PJL DINQUIRE CAF\xC9\r\n");
     ASSERT_FALSE(expected.empty());
     ASSERT_NE(expected.find("CAF\xC9\r\n?\r\n\f"), std::string::npos);
 
@@ -57,9 +57,9 @@ TEST_F(RelayTest, AnExchangeReturnsThePrinterReplyByteForByte) {
               OVSRM_BUFFER_TOO_SMALL);
     EXPECT_EQ(small, std::string(needed - 1, 'x')) << "a refused read leaves the buffer alone";
     std::string exact(needed, 'x');
-    ASSERT_EQ(env_->srm().GetPrinterStatusDirectA(h.get(), kReplyValue, exact.data(), needed,
-                                                  &needed),
-              OVSRM_OK);
+    ASSERT_EQ(
+        env_->srm().GetPrinterStatusDirectA(h.get(), kReplyValue, exact.data(), needed, &needed),
+        OVSRM_OK);
     EXPECT_EQ(exact, expected + '\0');
 
     // The next request starts a new reply.
@@ -121,7 +121,8 @@ TEST_F(RelayTest, OneWayDataReachesThePrinter) {
               OVSRM_OK);
     ASSERT_TRUE(Eventually([&] {
         std::string value;
-        return env_->sim().Ctl("P1", {"get", "TIMEOUT"}, &value) && value.find("45") != std::string::npos;
+        return env_->sim().Ctl("P1", {"get", "TIMEOUT"}, &value) &&
+               value.find("45") != std::string::npos;
     }));
     // Bytes inside an exchange, on the exchange's connection.
     ASSERT_EQ(h.Start(), OVSRM_OK);
@@ -140,6 +141,24 @@ TEST_F(RelayTest, ThePanelPasswordHoldsForTheWholeExchange) {
               "@PJL IWAPWD PNLENCRYPTPWD=\"a/GlCGrz\"\r\nRESULT=OK\r\n\f");
     ASSERT_EQ(h.Send(u"@PJL DEFAULT TIMEOUT=90\r\n"), OVSRM_OK);
     EXPECT_EQ(h.Exchange(u"@PJL DINQUIRE TIMEOUT\r\n"), "@PJL DINQUIRE TIMEOUT\r\n90\r\n\f");
+}
+
+TEST_F(RelayTest, AnExchangeWhosePrinterHungUpCanBeOpenedAgain) {
+    Handle h(env_->srm(), u"P1");
+    ASSERT_EQ(h.Start(), OVSRM_OK);
+    ASSERT_TRUE(env_->sim().Ctl("P1", {"fault", "cut"}));
+    ASSERT_EQ(h.Send(u"@PJL INFO IWADEVICE\r\n"), OVSRM_OK);
+    // Half a reply, then the printer closes: asking again fails, what came stays.
+    ASSERT_TRUE(Eventually([&] { return h.Ask() == OVSRM_FAILED; }));
+    std::string partial;
+    ASSERT_EQ(h.Reply(&partial), OVSRM_OK);
+    EXPECT_TRUE(partial.starts_with("@PJL INFO IWADEVICE\r\n")) << partial;
+    EXPECT_NE(partial.back(), '\f');
+    EXPECT_EQ(h.Send(u"@PJL INFO ID\r\n"), OVSRM_FAILED);
+
+    ASSERT_TRUE(env_->sim().Ctl("P1", {"fault", "none"}));
+    ASSERT_EQ(h.Start(), OVSRM_OK);
+    EXPECT_EQ(h.Exchange(u"@PJL DINQUIRE TIMEOUT\r\n"), "@PJL DINQUIRE TIMEOUT\r\n30\r\n\f");
 }
 
 TEST_F(RelayTest, AClientThatDiesMidExchangeFreesThePrinter) {

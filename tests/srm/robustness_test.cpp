@@ -34,20 +34,19 @@ std::vector<std::pair<std::string, int>> CallEveryEntry(const Srm& srm, OVSRM_HA
                      srm.GetPrinterStatusDirectA(h, "VLValue", buf, sizeof buf, &needed));
     out.emplace_back("SetPrinterStatusDirectW",
                      srm.SetPrinterStatusDirectW(h, kStartExchangeMc, &one, 4));
-    out.emplace_back("SetPrinterStatusDirectA",
-                     srm.SetPrinterStatusDirectA(h, "VLValue2", "x", 1));
-    out.emplace_back("SetReqPrinterStatusEventW",
-                     srm.SetReqPrinterStatusEventW(h, kRefreshRequest, u"CurrentStatus", 28,
-                                                   &event, &id));
-    out.emplace_back("SetReqPrinterStatusEventA",
-                     srm.SetReqPrinterStatusEventA(h, "RefreshStatus", "CurrentStatus", 14,
-                                                   &event, &id));
-    out.emplace_back("SetReqPrinterStatusMsgW",
-                     srm.SetReqPrinterStatusMsgW(h, kRefreshRequest, u"CurrentStatus", 28, 1,
-                                                 1125, &id));
-    out.emplace_back("SetReqPrinterStatusMsgA",
-                     srm.SetReqPrinterStatusMsgA(h, "RefreshStatus", "CurrentStatus", 14, 1, 1125,
-                                                 &id));
+    out.emplace_back("SetPrinterStatusDirectA", srm.SetPrinterStatusDirectA(h, "VLValue2", "x", 1));
+    out.emplace_back(
+        "SetReqPrinterStatusEventW",
+        srm.SetReqPrinterStatusEventW(h, kRefreshRequest, u"CurrentStatus", 28, &event, &id));
+    out.emplace_back(
+        "SetReqPrinterStatusEventA",
+        srm.SetReqPrinterStatusEventA(h, "RefreshStatus", "CurrentStatus", 14, &event, &id));
+    out.emplace_back(
+        "SetReqPrinterStatusMsgW",
+        srm.SetReqPrinterStatusMsgW(h, kRefreshRequest, u"CurrentStatus", 28, 1, 1125, &id));
+    out.emplace_back(
+        "SetReqPrinterStatusMsgA",
+        srm.SetReqPrinterStatusMsgA(h, "RefreshStatus", "CurrentStatus", 14, 1, 1125, &id));
     out.emplace_back("ResSetPrinterStatus", srm.ResSetPrinterStatus(h, 1, nullptr, nullptr));
     out.emplace_back("SetNotificationMsgExW",
                      srm.SetNotificationMsgExW(h, 1, u"CurrentStatus", 1, &message, &id));
@@ -75,9 +74,9 @@ TEST_F(RobustnessTest, WithoutAServiceEveryCallFailsAtOnce) {
     ASSERT_EQ(h.result(), OVSRM_OK);
     auto event = ov::sync::Event::Create(ov::sync::EventKind::kManualReset, false);
     std::uint32_t id = 0;
-    ASSERT_EQ(srm.SetReqPrinterStatusEventW(h.get(), kRefreshRequest, u"CurrentStatus", 28, &event,
-                                            &id),
-              OVSRM_OK);
+    ASSERT_EQ(
+        srm.SetReqPrinterStatusEventW(h.get(), kRefreshRequest, u"CurrentStatus", 28, &event, &id),
+        OVSRM_OK);
     env_->StopService();
 
     // A refresh still pending ends when the service goes: its waiter is freed.
@@ -102,8 +101,9 @@ TEST_F(RobustnessTest, AServiceThatStopsAnsweringTimesOut) {
     EXPECT_EQ(srm.GetPrinterStatusW(h.get(), u"CurrentStatus", buf, 24, &needed), OVSRM_TIMEOUT);
     env_->service().Signal(SIGCONT);
     ::unsetenv("OV_SRM_TIMEOUT_MS");
-    EXPECT_TRUE(Eventually(
-        [&] { return srm.GetPrinterStatusW(h.get(), u"CurrentStatus", buf, 24, &needed) == OVSRM_OK; }));
+    EXPECT_TRUE(Eventually([&] {
+        return srm.GetPrinterStatusW(h.get(), u"CurrentStatus", buf, 24, &needed) == OVSRM_OK;
+    }));
 }
 
 TEST_F(RobustnessTest, HandlesAndArgumentsAreChecked) {
@@ -140,9 +140,7 @@ class RawClient {
         if (fd_ >= 0) ::close(fd_);
     }
     bool connected() const { return fd_ >= 0; }
-    void Send(const std::string& bytes) {
-        ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    }
+    void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     // The result of the reply to `sequence`; nullopt when the service closed
     // the connection instead.
     std::optional<int> Result(std::uint32_t sequence) {
@@ -190,10 +188,10 @@ TEST_F(RobustnessTest, MalformedRequestsAreRefusedAndTheServiceGoesOn) {
         {"an unknown data form",
          wire::Writer().Str16(u"VLValue2").U8(9).Bytes("x").Finish(wire::Type::kSet, 9), true,
          OVSRM_BAD_ARGUMENT},
-        {"an empty name list",
-         wire::Writer().Str16(u"").Finish(wire::Type::kSubscribe, 9), true, OVSRM_BAD_ARGUMENT},
-        {"a frame longer than any frame", "\xFF\xFF\xFF\x7F\x02\x00\x00\x00\x09\x00\x00\x00"s,
-         true, std::nullopt},
+        {"an empty name list", wire::Writer().Str16(u"").Finish(wire::Type::kSubscribe, 9), true,
+         OVSRM_BAD_ARGUMENT},
+        {"a frame longer than any frame", "\xFF\xFF\xFF\x7F\x02\x00\x00\x00\x09\x00\x00\x00"s, true,
+         std::nullopt},
         {"flags nobody defined", "\x08\x00\x00\x00\x02\x00\x01\x00\x09\x00\x00\x00"s, true,
          std::nullopt},
     };
@@ -248,8 +246,8 @@ TEST_F(RobustnessTest, RegistryWritesStayBelowTheOrvoKey) {
               reg::ERROR_SUCCESS);
     EXPECT_EQ(got, 1036u);
     std::u16string s;
-    EXPECT_EQ(reg::ReadString(r, reg::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orvo\\Vigilor\\Test",
-                              u"Text", 1024, &s),
+    EXPECT_EQ(reg::ReadString(r, reg::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orvo\\Vigilor\\Test", u"Text",
+                              1024, &s),
               reg::ERROR_SUCCESS);
     EXPECT_EQ(s, u"C:\\Orvo\\Help");
 

@@ -4,6 +4,7 @@
 
 #include "platform/paths/paths.h"
 #include "platform/spooler/spooler_config.h"
+#include "platform/sync/named_mutex.h"
 #include "tests/srm/test_util.h"
 
 namespace ov::srm::testing {
@@ -14,8 +15,8 @@ using status::kCatalogue;
 class StatusTest : public SrmTest {
   protected:
     void SetUp() override { ASSERT_TRUE(env_->ok()) << env_->why(); }
-    std::unique_ptr<Env> env_ = std::make_unique<Env>(
-        std::vector<SimPrinter>{{"P1"}, {"P2", {}, /*unix_socket=*/true}});
+    std::unique_ptr<Env> env_ =
+        std::make_unique<Env>(std::vector<SimPrinter>{{"P1"}, {"P2", {}, /*unix_socket=*/true}});
 };
 
 TEST_F(StatusTest, ValuesFollowTheSizeProtocol) {
@@ -44,10 +45,11 @@ TEST_F(StatusTest, ValuesFollowTheSizeProtocol) {
     // Every value of the catalogue, and FWStatus, in its layout's size.
     for (const auto& entry : kCatalogue) {
         std::vector<std::uint8_t> value;
-        ASSERT_EQ(h.Read(std::u16string(entry.name), &value), OVSRM_OK)
-            << text::ToUtf8(entry.name);
-        if (entry.size) EXPECT_EQ(value.size(), entry.size) << text::ToUtf8(entry.name);
-        else EXPECT_GE(value.size(), 4u) << text::ToUtf8(entry.name);
+        ASSERT_EQ(h.Read(std::u16string(entry.name), &value), OVSRM_OK) << text::ToUtf8(entry.name);
+        if (entry.size)
+            EXPECT_EQ(value.size(), entry.size) << text::ToUtf8(entry.name);
+        else
+            EXPECT_GE(value.size(), 4u) << text::ToUtf8(entry.name);
     }
     std::vector<std::uint8_t> fw;
     ASSERT_EQ(h.Read(u"FWStatus", &fw), OVSRM_OK);
@@ -133,8 +135,9 @@ TEST_F(StatusTest, ChangesReachTheRegisteredWindowOnce) {
         messages.push_back(e.message);
     }
     std::uint32_t all = 0, cover = 0, alias = 0;
-    ASSERT_EQ(srm.SetNotificationMsgExW(h.get(), 26, names.c_str(), w.hwnd(), messages.data(), &all),
-              OVSRM_OK);
+    ASSERT_EQ(
+        srm.SetNotificationMsgExW(h.get(), 26, names.c_str(), w.hwnd(), messages.data(), &all),
+        OVSRM_OK);
     ASSERT_EQ(srm.SetNotificationMsgW(h.get(), u"ErrCoverOpen", w.hwnd(), 0x600, &cover), OVSRM_OK);
     const std::uint32_t alias_messages[] = {1224, 1226};
     ASSERT_EQ(srm.SetNotificationMsgExA(h.get(), 2, "CurrentStatus;PortEx", w.hwnd(),
@@ -173,7 +176,8 @@ TEST_F(StatusTest, ARefreshCompletesWithItsMessageOrItsEvent) {
     Handle h(env_->srm(), u"P1");
     RecordingWindow w;
     const Srm& srm = env_->srm();
-    const std::u16string names = u"PrinterExtStatus;CurrentStatus;ServiceTag;DisplayLang;SpoolerStatus";
+    const std::u16string names =
+        u"PrinterExtStatus;CurrentStatus;ServiceTag;DisplayLang;SpoolerStatus";
     const auto bytes = static_cast<std::uint32_t>((names.size() + 1) * 2);
 
     std::uint32_t id = 0;
@@ -198,16 +202,47 @@ TEST_F(StatusTest, ARefreshCompletesWithItsMessageOrItsEvent) {
                                             &event, &id),
               OVSRM_OK);
     EXPECT_TRUE(Eventually([&] { return event.Wait(0) == ov::sync::WaitResult::kSignaled; }));
-    EXPECT_TRUE(h.RefreshAndWait(u"CurrentStatus;PrinterDisplay;ServiceTag;DisplayLang;PrinterBinConfig"));
+    EXPECT_TRUE(
+        h.RefreshAndWait(u"CurrentStatus;PrinterDisplay;ServiceTag;DisplayLang;PrinterBinConfig"));
 
     // Requests the service does not know are refused at once.
     EXPECT_NE(srm.SetReqPrinterStatusEventW(h.get(), u"Reboot", u"CurrentStatus", 28, &event, &id),
               OVSRM_OK);
     EXPECT_EQ(srm.SetReqPrinterStatusEventW(h.get(), kRefreshRequest, u";;", 6, &event, &id),
               OVSRM_BAD_ARGUMENT);
-    EXPECT_EQ(srm.SetReqPrinterStatusEventW(h.get(), kRefreshRequest, u"CurrentStatus", 28,
-                                            nullptr, &id),
-              OVSRM_BAD_ARGUMENT);
+    EXPECT_EQ(
+        srm.SetReqPrinterStatusEventW(h.get(), kRefreshRequest, u"CurrentStatus", 28, nullptr, &id),
+        OVSRM_BAD_ARGUMENT);
+}
+
+TEST(StatusPolling, RoundsGiveWayToWhoeverHoldsThePollingMutex) {
+    ScopedScaledClock clock(0.01);
+    ServiceArgs args;
+    args.interval_ms = 500;
+    Env env({{"P1"}}, args);
+    ASSERT_TRUE(env.ok()) << env.why();
+    Handle h(env.srm(), u"P1");
+    ASSERT_TRUE(h.RefreshAndWait());  // the first values are in: no news from here on
+    RecordingWindow w;
+    std::uint32_t reg = 0;
+    ASSERT_EQ(env.srm().SetNotificationMsgW(h.get(), u"ErrCoverOpen", w.hwnd(), 1041, &reg),
+              OVSRM_OK);
+
+    // Held here (taken between two of the service's rounds): the rounds are skipped.
+    auto mutex = ov::sync::NamedMutex::Create(u"OVPSP:PollingMutex");
+    ASSERT_TRUE(Eventually([&] { return mutex.Take(0) == ov::sync::WaitResult::kSignaled; }));
+    ASSERT_TRUE(env.sim().Ctl("P1", {"cover", "front", "open"}));
+    SystemClock().SleepMs(5000);  // ten intervals
+    EXPECT_EQ(w.Count(1041), 0);
+
+    // A refresh asked by the holder is served all the same.
+    ASSERT_TRUE(h.RefreshAndWait());
+    EXPECT_TRUE(w.WaitFor(1041));
+
+    // Given back: the rounds see the next change.
+    ASSERT_TRUE(mutex.Release());
+    ASSERT_TRUE(env.sim().Ctl("P1", {"cover", "front", "close"}));
+    EXPECT_TRUE(w.WaitFor(1041, 2));
 }
 
 // ------------------------------------------------------------------ faults

@@ -126,7 +126,7 @@ Snapshot TakeSnapshot(spool::Spooler& spooler, reg::Registry& registry,
     if (config)
         for (auto& port : config->Ports())
             ports.emplace(port.name, port);
-    std::map<std::u16string, bool> watched;  // per driver, asked once per look
+    std::map<std::u16string, bool> watched;               // per driver, asked once per look
     std::map<std::u16string, Target, NameLess> resolved;  // per port
     for (const auto& info : *queues) {
         auto w = watched.find(info.driver_name);
@@ -199,7 +199,11 @@ void Discovery::Run() {
             if (stop_) return;
             asked_ = false;
         }
-        deliver_(TakeSnapshot(spool::DefaultSpooler(), reg::DefaultRegistry(), paths::SpoolerDir()));
+        const std::uint64_t id = ++started_;
+        Snapshot snapshot =
+            TakeSnapshot(spool::DefaultSpooler(), reg::DefaultRegistry(), paths::SpoolerDir());
+        snapshot.id = id;
+        deliver_(std::move(snapshot));
     }
 }
 

@@ -9,6 +9,7 @@
 // Reading the spooler, the registry and resolving host names may block, so it
 // runs on a thread of its own that hands each finished look to the loop.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +34,8 @@ struct WatchedQueue {
 };
 
 struct Snapshot {
-    bool ok = false;  // false: the spooler could not be read; keep what is known
+    std::uint64_t id = 0;  // order in which the looks began; 0 for a look of its own
+    bool ok = false;       // false: the spooler could not be read; keep what is known
     std::vector<WatchedQueue> queues;
 };
 
@@ -55,6 +57,9 @@ class Discovery {
     Discovery& operator=(const Discovery&) = delete;
 
     void RequestNow();
+    // The id of the latest look that has begun. A look with a higher id began
+    // after this call.
+    std::uint64_t LastStarted() const { return started_.load(); }
 
   private:
     void Run();
@@ -65,6 +70,7 @@ class Discovery {
     std::condition_variable cv_;
     bool stop_ = false;
     bool asked_ = false;
+    std::atomic<std::uint64_t> started_{0};
     std::thread thread_;
 };
 

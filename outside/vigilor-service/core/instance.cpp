@@ -72,7 +72,8 @@ bool Instance::Acquire(std::string* why, bool* already_running) {
     const int bind_errno = errno;
     ::umask(old_mask);
     if (bound != 0 || ::listen(fd, 128) != 0) {
-        *why = "cannot listen on " + socket_path_ + ": " + std::strerror(bound ? bind_errno : errno);
+        *why =
+            "cannot listen on " + socket_path_ + ": " + std::strerror(bound ? bind_errno : errno);
         ::close(fd);
         return false;
     }

@@ -26,6 +26,8 @@ constexpr std::size_t kMaxSubscriptionNames = 256;
 constexpr std::size_t kMaxSubscriptions = 64;
 // After one-way data went out: how long the printer may take to close its side.
 constexpr std::uint32_t kOneWayLingerMs = 5000;
+// How long accepting pauses when the process runs out of descriptors.
+constexpr std::uint32_t kAcceptPauseMs = 200;
 
 std::string ReplyFrame(std::uint32_t sequence, int result) {
     return wire::Writer().I32(result).Finish(Type::kReply, sequence);
@@ -104,8 +106,17 @@ void Service::OnAccept() {
     for (;;) {
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR) continue;
-            return;  // EAGAIN, or out of descriptors: try again at the next event
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            // Out of descriptors: the connection stays queued, and would wake
+            // the loop at once forever. Stop accepting for a moment.
+            loop_.Unwatch(listen_watch_);
+            listen_watch_ = 0;
+            loop_.After(kAcceptPauseMs, [this] {
+                listen_watch_ =
+                    loop_.Watch(listen_fd_, EPOLLIN, [this](std::uint32_t) { OnAccept(); });
+            });
+            return;
         }
         if (!wire::PeerIsSameUser(fd) || clients_.size() >= options_.max_clients) {
             ::close(fd);
@@ -219,15 +230,24 @@ void Service::HandleFrame(Client* c, const wire::Frame& f) {
         return;
     }
     switch (f.type) {
-        case Type::kOpen: return OnOpen(c, f);
-        case Type::kGet: return OnGet(c, f);
-        case Type::kSet: return OnSet(c, f);
-        case Type::kRequest: return OnRequest(c, f);
-        case Type::kRelease: return OnRelease(c, f);
-        case Type::kSubscribe: return OnSubscribe(c, f);
-        case Type::kUnsubscribe: return OnUnsubscribe(c, f);
-        case Type::kUpdate: return OnUpdate(c, f);
-        default: return Reply(c, f.sequence, OVSRM_BAD_ARGUMENT);
+        case Type::kOpen:
+            return OnOpen(c, f);
+        case Type::kGet:
+            return OnGet(c, f);
+        case Type::kSet:
+            return OnSet(c, f);
+        case Type::kRequest:
+            return OnRequest(c, f);
+        case Type::kRelease:
+            return OnRelease(c, f);
+        case Type::kSubscribe:
+            return OnSubscribe(c, f);
+        case Type::kUnsubscribe:
+            return OnUnsubscribe(c, f);
+        case Type::kUpdate:
+            return OnUpdate(c, f);
+        default:
+            return Reply(c, f.sequence, OVSRM_BAD_ARGUMENT);
     }
 }
 
@@ -288,7 +308,11 @@ void Service::OnSet(Client* c, const wire::Frame& f) {
 
     if (name == srm::kStartExchangeMc || name == srm::kStartExchangeSend) {
         if (p->gone) return Reply(c, f.sequence, OVSRM_NO_PRINTER);
-        if (own) {
+        if (own && ex->broken) {
+            // The printer closed the old connection: this start makes a new one.
+            CloseExchange(p);
+            ex = nullptr;
+        } else if (own) {
             // Opened again by its owner: the same connection goes on.
             TouchExchange(p);
             if (ex->ready) return Reply(c, f.sequence, OVSRM_OK);
@@ -361,7 +385,11 @@ void Service::OnRequest(Client* c, const wire::Frame& f) {
 
     // The spooler's side is read at once; the printer's side by a look now,
     // or right after the one that is running (it may have begun too early).
-    Notify(p, p->record.ApplyQueue(ReadQueue(spool::DefaultSpooler(), p->name)));
+    QueueState queue = ReadQueue(spool::DefaultSpooler(), p->name);
+    if (!queue.exists)
+        if (const Bytes* port = p->record.Find(u"Port")) queue.port_name = status::PortName(*port);
+    Notify(p, p->record.ApplyQueue(queue));
+    if (discovery_) p->queue_read_after = discovery_->LastStarted();
     if (p->poll_in_flight) {
         p->refresh_next.push_back({c->id, id});
     } else {
@@ -436,9 +464,9 @@ int Service::StartExchange(Client* c, Printer* p, std::uint32_t sequence) {
     };
     cb.data = [raw](std::string_view d) {
         // A printer that never stops talking is cut off at the bound.
-        const std::size_t room = kMaxExchangeInput - std::min(kMaxExchangeInput,
-                                                              raw->pending.size() +
-                                                                  raw->collected.size());
+        const std::size_t room =
+            kMaxExchangeInput -
+            std::min(kMaxExchangeInput, raw->pending.size() + raw->collected.size());
         raw->pending.append(d.substr(0, room));
     };
     cb.closed = [this, p, raw](int) {
@@ -598,7 +626,8 @@ void Service::OnPollData(Printer* p, std::string_view data) {
     p->poll_buffer.append(data);
     StatusReply reply;
     switch (ParseStatusReply(p->poll_buffer, &reply)) {
-        case ReplyState::kIncomplete: return;
+        case ReplyState::kIncomplete:
+            return;
         case ReplyState::kInvalid:
             Retire(std::move(p->poll_stream));
             FinishPoll(p, PollOutcome::kFailed, {});
@@ -703,6 +732,10 @@ void Service::ApplySnapshot(Snapshot snapshot) {
             fresh->name = q.state.name;
             p = fresh.get();
             printers_.emplace(q.state.name, std::move(fresh));
+        } else if (snapshot.id != 0 && snapshot.id <= p->queue_read_after) {
+            // Begun before a refresh read this queue: its view is older.
+            seen.insert(p);
+            continue;
         }
         seen.insert(p);
         p->gone = false;
@@ -715,7 +748,8 @@ void Service::ApplySnapshot(Snapshot snapshot) {
     }
     std::vector<Printer*> vanished;
     for (auto& [name, p] : printers_)
-        if (!seen.count(p.get()) && !p->gone) vanished.push_back(p.get());
+        if (!seen.count(p.get()) && !p->gone && snapshot.id > p->queue_read_after)
+            vanished.push_back(p.get());
     for (Printer* p : vanished) {
         p->gone = true;
         QueueState state;

@@ -46,7 +46,7 @@ struct ServiceOptions {
     std::uint32_t exchange_idle_ms = 60000;    // an exchange nobody uses is closed
     std::uint32_t one_way_timeout_ms = 30000;  // handing one-way data to the printer
     std::uint32_t discovery_interval_ms = 5000;
-    std::size_t max_clients = 256;
+    std::size_t max_clients = 512;
 };
 
 class Service {
@@ -77,10 +77,10 @@ class Service {
     struct Exchange {
         std::uint64_t owner = 0;
         std::unique_ptr<Stream> stream;
-        bool ready = false;   // connected to the printer
-        bool broken = false;  // the printer's side has closed
-        std::string pending;    // received, not collected yet
-        std::string collected;  // collected since the last request
+        bool ready = false;           // connected to the printer
+        bool broken = false;          // the printer's side has closed
+        std::string pending;          // received, not collected yet
+        std::string collected;        // collected since the last request
         std::vector<Waiter> opening;  // clients told once the connection is there
         EventLoop::TimerId connect_timer = 0;
         EventLoop::TimerId idle_timer = 0;
@@ -95,6 +95,9 @@ class Service {
         std::u16string name;
         Target target;
         bool gone = false;
+        // Looks at the spooler that began up to this id are older than what
+        // a refresh read of the queue directly.
+        std::uint64_t queue_read_after = 0;
         Record record;
         // The look at the printer.
         std::unique_ptr<Stream> poll_stream;

@@ -27,8 +27,8 @@ bool Stream::Connect(const Target& target) {
     const int family = target.address.ss_family;
     fd_ = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return false;
-    const int r = ::connect(fd_, reinterpret_cast<const sockaddr*>(&target.address),
-                            target.address_length);
+    const int r =
+        ::connect(fd_, reinterpret_cast<const sockaddr*>(&target.address), target.address_length);
     if (r != 0 && errno != EINPROGRESS && errno != EAGAIN) {
         ::close(fd_);
         fd_ = -1;

@@ -128,8 +128,7 @@ Child& Child::operator=(Child&& other) noexcept {
 
 std::string Child::ReadUntil(const std::string& marker) {
     const auto until = Steady::now() + kGuard;
-    while (buffered_.find(marker) == std::string::npos && out_ >= 0 &&
-           WaitReadable(out_, until)) {
+    while (buffered_.find(marker) == std::string::npos && out_ >= 0 && WaitReadable(out_, until)) {
         char buf[4096];
         const ssize_t n = ::read(out_, buf, sizeof buf);
         if (n <= 0) break;

@@ -199,7 +199,7 @@ class Handle {
     int Start() const;
     int End() const;
     int Send(const std::u16string& commands) const;  // framed with the universal exit
-    int Ask() const;                                  // "GetResponse"
+    int Ask() const;                                 // "GetResponse"
     // "VLValue" as text; the result of the read.
     int Reply(std::string* text) const;
     // Sends, then asks and reads until the reply ends with a form feed.
