@@ -102,15 +102,23 @@ class Manager {
     int result_ = OVSRM_FAILED;
 };
 
-// GetPrinterStatusW with the size protocol.
+// GetPrinterStatusW with the size protocol. A value that grew between the two
+// calls (a job list) is asked for again.
 int ReadValue(const Entries& e, OVSRM_HANDLE h, const std::u16string& name,
               std::vector<std::uint8_t>* out) {
-    std::uint32_t needed = 0;
-    int r = e.get(h, name.c_str(), nullptr, 0, &needed);
-    if (r != OVSRM_BUFFER_TOO_SMALL) return r == OVSRM_OK ? OVSRM_FAILED : r;
-    out->assign(needed, 0);
-    r = e.get(h, name.c_str(), out->data(), needed, &needed);
-    if (r == OVSRM_OK) out->resize(needed);
+    int r = OVSRM_FAILED;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::uint32_t needed = 0;
+        r = e.get(h, name.c_str(), nullptr, 0, &needed);
+        if (r != OVSRM_BUFFER_TOO_SMALL) return r == OVSRM_OK ? OVSRM_FAILED : r;
+        out->assign(needed, 0);
+        r = e.get(h, name.c_str(), out->data(), needed, &needed);
+        if (r == OVSRM_OK) {
+            out->resize(needed);
+            return r;
+        }
+        if (r != OVSRM_BUFFER_TOO_SMALL) return r;
+    }
     return r;
 }
 

@@ -174,7 +174,7 @@ TEST_F(RelayTest, AClientThatDiesMidExchangeFreesThePrinter) {
 
 TEST_F(RelayTest, AnExchangeNobodyUsesEndsAfterItsTimeOut) {
     ServiceArgs args;
-    args.exchange_idle_ms = 2000;
+    args.exchange_idle_ms = 5000;
     env_->StopService();
     ASSERT_TRUE(env_->RestartService(args));
     ASSERT_TRUE(Handle(env_->srm(), u"P1").RefreshAndWait());

@@ -100,7 +100,7 @@ TEST_F(RobustnessTest, AServiceThatStopsAnsweringTimesOut) {
     std::uint32_t needed = 0;
     EXPECT_EQ(srm.GetPrinterStatusW(h.get(), u"CurrentStatus", buf, 24, &needed), OVSRM_TIMEOUT);
     env_->service().Signal(SIGCONT);
-    ::unsetenv("OV_SRM_TIMEOUT_MS");
+    ::setenv("OV_SRM_TIMEOUT_MS", kTestRequestTimeoutMs, 1);
     EXPECT_TRUE(Eventually([&] {
         return srm.GetPrinterStatusW(h.get(), u"CurrentStatus", buf, 24, &needed) == OVSRM_OK;
     }));

@@ -12,7 +12,10 @@ namespace {
 
 class ToolsTest : public SrmTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(env_->ok()) << env_->why(); }
+    void SetUp() override {
+        ASSERT_TRUE(env_->ok()) << env_->why();
+        ASSERT_TRUE(Handle(env_->srm(), u"P1").RefreshAndWait());
+    }
     std::unique_ptr<Env> env_ = std::make_unique<Env>(std::vector<SimPrinter>{{"P1"}});
 };
 
@@ -34,11 +37,13 @@ TEST_F(ToolsTest, CtlReadsDecodesAndRelays) {
     EXPECT_NE(port.find("port \"IP_127.0.0.1_"), std::string::npos) << port;
 
     // The text's \r\n written as two characters each.
-    auto [reply, reply_code] = Ctl({"pjl", "P1", "@PJL DINQUIRE TIMEOUT\\r\\n"});
+    auto [reply, reply_code] =
+        Ctl({"pjl", "--timeout-ms", "600000", "P1", "@PJL DINQUIRE TIMEOUT\\r\\n"});
     EXPECT_EQ(reply_code, 0);
     EXPECT_EQ(reply, "@PJL DINQUIRE TIMEOUT\r\n30\r\n\f\n");
 
-    auto [refreshed, refresh_code] = Ctl({"refresh", "P1", "CurrentStatus;FWStatus"});
+    auto [refreshed, refresh_code] =
+        Ctl({"refresh", "--timeout-ms", "600000", "P1", "CurrentStatus;FWStatus"});
     EXPECT_EQ(refresh_code, 0) << refreshed;
 
     auto [missing, missing_code] = Ctl({"get", "P1", "NoSuchValue"});

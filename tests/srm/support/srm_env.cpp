@@ -305,6 +305,7 @@ bool Srm::Bind(std::string* why) {
 // ------------------------------------------------------------------ Env
 
 Env::Env(std::vector<SimPrinter> printers, ServiceArgs args) : printers_(std::move(printers)) {
+    ::setenv("OV_SRM_TIMEOUT_MS", kTestRequestTimeoutMs, 0);
     if (!srm_.Bind(&why_)) return;
     sim_ = std::make_unique<Simulator>(printers_);
     if (!sim_->ok()) {

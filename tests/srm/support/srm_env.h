@@ -105,11 +105,13 @@ class Simulator {
 // sockets for printers that have one, and the registry key of their driver.
 bool ConfigureQueues(const Simulator& sim, const std::vector<SimPrinter>& printers);
 
+// Times in system milliseconds; tests run a scaled clock, so the time-outs are
+// long enough in system time for slow (sanitizer) builds in real time.
 struct ServiceArgs {
     std::uint32_t interval_ms = 3'600'000;  // no periodic look unless a test wants one
-    std::uint32_t poll_timeout_ms = 4000;
-    std::uint32_t exchange_idle_ms = 60000;
-    std::uint32_t connect_timeout_ms = 5000;
+    std::uint32_t poll_timeout_ms = 30000;
+    std::uint32_t exchange_idle_ms = 600'000;
+    std::uint32_t connect_timeout_ms = 30000;
     std::vector<std::string> Args() const;
 };
 
@@ -157,6 +159,10 @@ struct Srm {
     // Loads libovsrm.so by its module name; false when an entry is missing.
     bool Bind(std::string* why);
 };
+
+// The library's request time-out the environment sets (system milliseconds),
+// unless OV_SRM_TIMEOUT_MS is set already.
+inline constexpr const char* kTestRequestTimeoutMs = "600000";
 
 // The whole environment. Queue names are the printers' names.
 class Env {
