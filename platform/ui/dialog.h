@@ -4,7 +4,8 @@
 //
 // A dialog procedure returns the value SendMessage gives back for the
 // message. Returning 0 also lets the dialog manager apply its default, which
-// matters for: WM_INITDIALOG (nonzero: focus the first tab stop control),
+// matters for: WM_INITDIALOG (nonzero: a top-level dialog focuses its first
+// tab stop control; a child dialog such as a page leaves the focus alone),
 // WM_CLOSE (posts WM_COMMAND IDCANCEL), WM_HELP (passes it to the parent).
 // Private messages have no default, so a procedure answers 0, -1 or any value
 // it likes.

@@ -407,9 +407,11 @@ COLORREF GetSysColor(int index);
 // ---------------------------------------------------------------------------
 // Focus and activation (per thread, as the platform keeps it).
 
-// Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window; returns
-// the previous focus. A window of another thread, a disabled or a destroyed
-// window does not take the focus (returns 0).
+// Sends WM_KILLFOCUS to the old and WM_SETFOCUS to the new window and
+// activates the new one's top-level window; returns the previous focus. A
+// window of another thread or a destroyed window does not take the focus
+// (returns 0). Disabling, hiding or destroying the window that has the focus
+// (or one of its ancestors) leaves the thread without focus.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);

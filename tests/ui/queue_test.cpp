@@ -174,7 +174,6 @@ struct BlockedOwner {
 
 TEST_F(QueueTest, DestroyingTheTargetReleasesAWaitingSender) {
     BlockedOwner owner;
-    std::atomic<bool> sent{false};
     owner.t = std::thread([&] {
         TestWindow w([&](HWND h, UINT m, WPARAM wp, LPARAM l) -> LRESULT {
             if (m == WM_USER + 6) owner.handled = true;
