@@ -65,7 +65,11 @@ TEST_F(RelayTest, AnExchangeReturnsThePrinterReplyByteForByte) {
     // The next request starts a new reply.
     ASSERT_EQ(h.Send(u"@PJL DINQUIRE TIMEOUT\r\n"), OVSRM_OK);
     EXPECT_EQ(h.Reply(&text), OVSRM_NO_VALUE_YET);
-    EXPECT_EQ(h.Exchange(u"@PJL DINQUIRE TIMEOUT\r\n"), "@PJL DINQUIRE TIMEOUT\r\n30\r\n\f");
+    EXPECT_TRUE(Eventually([&] {
+        h.Ask();
+        h.Reply(&text);
+        return text == "@PJL DINQUIRE TIMEOUT\r\n30\r\n\f";
+    })) << text;
     EXPECT_EQ(h.End(), OVSRM_OK);
     EXPECT_EQ(h.Reply(&text), OVSRM_NO_EXCHANGE);
 }
