@@ -1,0 +1,70 @@
+#include "outside/demo-config/demo_config.h"
+
+#include "platform/paths/paths.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler_config.h"
+#include "platform/text/text.h"
+
+namespace ov::demo {
+
+bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why) {
+    const auto status =
+        spool::UpdateSpoolerConfig(paths::SpoolerDir(), [&](spool::SpoolerConfig& config) {
+            for (const auto& q : queues) {
+                spool::PortConfig port;
+                port.name = q.port;
+                if (q.tcp) {
+                    port.transport = spool::PortTransport::kTcp;
+                    port.host = q.host;
+                    port.raw_port = q.raw_port;
+                } else {
+                    port.transport = spool::PortTransport::kLocal;
+                    port.path = q.path;
+                    port.monitor = u"USB Monitor";
+                }
+                if (auto s = config.SetPort(port); !s) return s;
+                spool::PrinterInfo2 info;
+                info.printer_name = q.queue;
+                info.driver_name = q.driver;
+                info.port_name = q.port;
+                info.attributes = spool::kPrinterAttributeQueued | spool::kPrinterAttributeLocal |
+                                  spool::kPrinterAttributeEnableBidi;
+                if (auto s = config.SetQueue(info); !s) return s;
+            }
+            return sys::Status::Ok();
+        });
+    if (!status)
+        *why =
+            "cannot write the spooler configuration (error " + std::to_string(status.error()) + ")";
+    return status.ok();
+}
+
+bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
+                   const std::u16string& model, std::string* why) {
+    auto& r = reg::DefaultRegistry();
+    const auto dir = [&](const char* name) {
+        const auto p = *name ? data_root / name : data_root;
+        paths::EnsureDir(p);
+        return text::FromUtf8(p.string());
+    };
+    const std::u16string vigilor = u"SOFTWARE\\Orvo\\Vigilor";
+    const std::u16string model_key = vigilor + u"\\Printers\\" + driver;
+    const reg::LONG results[] = {
+        reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"LangID", 1033),
+        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"DIRPATH", dir("")),
+        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"PrinterModel", model),
+        reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, model_key, u"LangID", 1033),
+        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"HELPPATH", dir("help")),
+        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"CHARTPATH", dir("chart")),
+        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"WAVPATH", dir("wav")),
+    };
+    for (const reg::LONG result : results) {
+        if (result != reg::ERROR_SUCCESS) {
+            *why = "cannot write the registry (error " + std::to_string(result) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace ov::demo

@@ -1,0 +1,37 @@
+#pragma once
+// Writes the configuration a demo or test environment needs, through the
+// same platform code that reads it: spooler queues and ports, and the
+// registry keys of the status service and the deliverables.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ov::demo {
+
+inline constexpr char16_t kDemoModelDriver[] = u"Orvo 7730cx Color Printer PCL6";
+inline constexpr char16_t kDemoModel[] = u"Orvo 7730cx";
+
+struct DemoQueue {
+    std::u16string queue;
+    std::u16string driver = kDemoModelDriver;
+    std::u16string port;
+    bool tcp = true;
+    std::u16string host = u"127.0.0.1";  // tcp
+    std::uint16_t raw_port = 9100;       // tcp
+    std::string path;                    // local: the printer's socket
+};
+
+// Adds or updates the queues and their ports in the spooler configuration of
+// the state root. False with `why` set on failure.
+bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why);
+
+// HKLM "SOFTWARE\Orvo\Vigilor" (LangID 1033, DIRPATH `data_root`) and the
+// per-model key of `driver` (PrinterModel, LangID, HELPPATH, CHARTPATH and
+// WAVPATH: the folders help, chart and wav of `data_root`), with the folders
+// they name created.
+bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
+                   const std::u16string& model, std::string* why);
+
+}  // namespace ov::demo

@@ -1,0 +1,373 @@
+#include "outside/srm/client.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "outside/srm-protocol/socket.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/window.h"
+
+namespace ov::srm {
+
+namespace {
+
+using wire::Type;
+
+constexpr std::uint32_t kDefaultTimeoutMs = 15000;
+
+// Real milliseconds until `deadline`, rounded up, for poll().
+int RealMsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+// The process's one reader thread. It runs while connections exist.
+class Reader {
+  public:
+    static Reader& Get() {
+        static Reader reader;
+        return reader;
+    }
+
+    void Add(std::shared_ptr<Connection> c) {
+        std::lock_guard life(life_mutex_);
+        {
+            std::lock_guard lock(mutex_);
+            connections_.push_back(std::move(c));
+        }
+        if (!thread_.joinable()) {
+            stop_ = false;
+            thread_ = std::thread([this] { Run(); });
+        } else {
+            Wake();
+        }
+    }
+
+    // After this the reader no longer reads `c`; the descriptor is closed
+    // when the last reference goes, never while the reader may still poll it.
+    void Remove(const Connection* c) {
+        std::lock_guard life(life_mutex_);
+        bool empty;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(connections_, [c](const auto& p) { return p.get() == c; });
+            empty = connections_.empty();
+            if (empty) stop_ = true;
+        }
+        Wake();
+        if (empty && thread_.joinable()) thread_.join();
+    }
+
+    ~Reader() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            connections_.clear();
+        }
+        Wake();
+        if (thread_.joinable()) thread_.join();
+        if (wake_fd_ >= 0) ::close(wake_fd_);
+    }
+
+  private:
+    Reader() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    void Wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
+    }
+
+    void Run() {
+        std::vector<std::shared_ptr<Connection>> current;
+        std::vector<pollfd> fds;
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (stop_) break;
+                current = connections_;
+            }
+            fds.assign(1, pollfd{wake_fd_, POLLIN, 0});
+            for (const auto& c : current)
+                fds.push_back(pollfd{c->fd(), POLLIN, 0});
+            // An I/O wait without a time-out: Wake ends it.
+            if (::poll(fds.data(), fds.size(), -1) < 0) {
+                // Interrupted, or short of memory for a moment: look again.
+                if (errno != EINTR) SystemClock().SleepMs(10);
+                continue;
+            }
+            if (fds[0].revents) {
+                std::uint64_t count;
+                [[maybe_unused]] const ssize_t r = ::read(wake_fd_, &count, sizeof count);
+            }
+            for (std::size_t i = 0; i < current.size(); ++i) {
+                if (!fds[i + 1].revents) continue;
+                if (!current[i]->OnReadable()) {
+                    current[i]->OnClosed();
+                    std::lock_guard lock(mutex_);
+                    std::erase_if(connections_, [&](const auto& p) { return p == current[i]; });
+                }
+            }
+            current.clear();
+        }
+    }
+
+    std::mutex life_mutex_;  // Add and Remove, so starting and stopping never overlap
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+    bool stop_ = false;
+    int wake_fd_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::uint32_t RequestTimeoutMs() {
+    if (const char* env = std::getenv("OV_SRM_TIMEOUT_MS")) {
+        char* end = nullptr;
+        const unsigned long v = std::strtoul(env, &end, 10);
+        if (end && *end == 0 && v > 0 && v < 0xFFFFFFFFul) return static_cast<std::uint32_t>(v);
+    }
+    return kDefaultTimeoutMs;
+}
+
+std::shared_ptr<Connection> Connection::Open(std::u16string_view printer, std::uint32_t mode,
+                                             int* result) {
+    const int fd = wire::ConnectToService(wire::SocketPath());
+    if (fd < 0) {
+        *result = OVSRM_NOT_CONNECTED;
+        return nullptr;
+    }
+    std::shared_ptr<Connection> c(new Connection(fd));
+    Reader::Get().Add(c);
+    const Answer a = c->Call(Type::kOpen, wire::Writer().U32(mode).Str16(printer));
+    if (a.result != OVSRM_OK) {
+        c->Shut();
+        *result = a.result;
+        return nullptr;
+    }
+    *result = OVSRM_OK;
+    return c;
+}
+
+Connection::~Connection() {
+    ::close(fd_);
+}
+
+void Connection::Shut() {
+    ::shutdown(fd_, SHUT_RDWR);
+    Reader::Get().Remove(this);
+    std::lock_guard lock(mutex_);
+    dead_ = true;
+    subscriptions_.clear();
+    requests_.clear();
+    cv_.notify_all();
+}
+
+bool Connection::WriteAll(const std::string& frame) {
+    const auto deadline = SystemClock().DeadlineAfter(RequestTimeoutMs());
+    std::lock_guard lock(write_mutex_);
+    std::size_t done = 0;
+    while (done < frame.size()) {
+        const ssize_t n = ::send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd_, POLLOUT, 0};
+            const int ms = RealMsUntil(deadline);
+            if (ms > 0 && ::poll(&p, 1, ms) >= 0) continue;
+        }
+        // Failed, or a half-written frame: the stream is of no further use.
+        ::shutdown(fd_, SHUT_RDWR);
+        return false;
+    }
+    return true;
+}
+
+Answer Connection::Call(wire::Type type, const wire::Writer& payload, OnReply on_reply) {
+    Answer answer;
+    std::uint32_t sequence;
+    {
+        std::lock_guard lock(mutex_);
+        if (dead_) {
+            answer.result = OVSRM_NOT_CONNECTED;
+            return answer;
+        }
+        sequence = next_sequence_++;
+        if (sequence == 0) sequence = next_sequence_++;
+        pending_[sequence].on_reply = std::move(on_reply);
+    }
+    if (!WriteAll(payload.Finish(type, sequence))) {
+        std::lock_guard lock(mutex_);
+        pending_.erase(sequence);
+        answer.result = OVSRM_NOT_CONNECTED;
+        return answer;
+    }
+    std::unique_lock lock(mutex_);
+    const bool answered = SystemClock().WaitFor(cv_, lock, RequestTimeoutMs(), [&] {
+        return dead_ || pending_[sequence].answer.has_value();
+    });
+    auto it = pending_.find(sequence);
+    if (it != pending_.end() && it->second.answer) {
+        answer = std::move(*it->second.answer);
+    } else {
+        answer.result = answered ? OVSRM_NOT_CONNECTED : OVSRM_TIMEOUT;
+    }
+    pending_.erase(sequence);
+    return answer;
+}
+
+bool Connection::OnReadable() {
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            parser_.Feed(buf, static_cast<std::size_t>(n));
+            wire::Frame frame;
+            for (;;) {
+                const auto st = parser_.Next(&frame);
+                if (st == wire::FrameParser::Status::kNeedMore) break;
+                if (st == wire::FrameParser::Status::kBad) return false;
+                HandleFrame(frame);
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        return false;
+    }
+}
+
+void Connection::OnClosed() {
+    std::map<std::uint32_t, CompletionTarget> requests;
+    {
+        std::lock_guard lock(mutex_);
+        dead_ = true;
+        requests.swap(requests_);
+        subscriptions_.clear();
+        cv_.notify_all();
+    }
+    // Refreshes that can no longer be answered end now, as failed.
+    for (const auto& [id, target] : requests)
+        Complete(target, id, OVSRM_NOT_CONNECTED);
+}
+
+void Connection::Complete(const CompletionTarget& target, std::uint32_t id, int result) {
+    if (const auto* w = std::get_if<WindowTarget>(&target)) {
+        ui::PostMessage(w->window, w->message, id, result);
+    } else {
+        std::get<sync::Event>(target).Set();
+    }
+}
+
+void Connection::HandleFrame(const wire::Frame& frame) {
+    wire::Reader r(frame.payload);
+    switch (frame.type) {
+        case Type::kReply: {
+            Answer a;
+            std::int32_t result;
+            if (!r.I32(&result)) return;
+            a.result = result;
+            a.payload.assign(frame.payload.begin() + 4, frame.payload.end());
+            std::lock_guard lock(mutex_);
+            const auto it = pending_.find(frame.sequence);
+            if (it == pending_.end()) return;  // its caller gave up waiting
+            if (it->second.on_reply) it->second.on_reply(a);
+            it->second.answer = std::move(a);
+            cv_.notify_all();
+            return;
+        }
+        case Type::kChanged: {
+            std::uint32_t reg, index;
+            if (!r.U32(&reg) || !r.U32(&index)) return;
+            WindowTarget target;
+            {
+                std::lock_guard lock(mutex_);
+                const auto it = subscriptions_.find(reg);
+                if (it == subscriptions_.end() || index >= it->second.size()) return;
+                target = it->second[index];
+            }
+            ui::PostMessage(target.window, target.message, 0, 0);
+            return;
+        }
+        case Type::kRequestDone: {
+            std::uint32_t id;
+            std::int32_t result;
+            if (!r.U32(&id) || !r.I32(&result)) return;
+            std::optional<CompletionTarget> target;
+            {
+                std::lock_guard lock(mutex_);
+                const auto it = requests_.find(id);
+                if (it == requests_.end()) return;
+                target = std::move(it->second);
+                requests_.erase(it);
+            }
+            Complete(*target, id, result);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+int Connection::Subscribe(std::u16string_view joined_names, std::vector<WindowTarget> targets,
+                          std::uint32_t* id) {
+    // The mapping is in place before the reader sees the first change.
+    auto on_reply = [this, targets = std::move(targets)](const Answer& a) {
+        wire::Reader r(a.payload);
+        std::uint32_t sid;
+        if (a.result == OVSRM_OK && r.U32(&sid)) subscriptions_[sid] = targets;
+    };
+    const Answer a = Call(Type::kSubscribe, wire::Writer().Str16(joined_names), on_reply);
+    if (a.result != OVSRM_OK) return a.result;
+    wire::Reader r(a.payload);
+    std::uint32_t sid = 0;
+    if (!r.U32(&sid)) return OVSRM_FAILED;
+    if (id) *id = sid;
+    return OVSRM_OK;
+}
+
+int Connection::Unsubscribe(std::uint32_t id) {
+    {
+        std::lock_guard lock(mutex_);
+        subscriptions_.erase(id);
+    }
+    return Call(Type::kUnsubscribe, wire::Writer().U32(id)).result;
+}
+
+int Connection::Refresh(std::u16string_view request, std::u16string_view joined_names,
+                        CompletionTarget target, std::uint32_t* id) {
+    auto on_reply = [this, target](const Answer& a) {
+        wire::Reader r(a.payload);
+        std::uint32_t rid;
+        if (a.result == OVSRM_OK && r.U32(&rid)) requests_[rid] = target;
+    };
+    const Answer a =
+        Call(Type::kRequest, wire::Writer().Str16(request).Str16(joined_names), on_reply);
+    if (a.result != OVSRM_OK) return a.result;
+    wire::Reader r(a.payload);
+    std::uint32_t rid = 0;
+    if (!r.U32(&rid)) return OVSRM_FAILED;
+    if (id) *id = rid;
+    return OVSRM_OK;
+}
+
+int Connection::Release(std::uint32_t id) {
+    {
+        std::lock_guard lock(mutex_);
+        requests_.erase(id);
+    }
+    return Call(Type::kRelease, wire::Writer().U32(id)).result;
+}
+
+}  // namespace ov::srm
