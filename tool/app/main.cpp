@@ -1,0 +1,17 @@
+// The Vantrel program (also started under the name "vantrel"):
+//   ovtb27z /P:<printer>
+//   ovtb27z /G:<model> [/T:<tab>] [/D:<page>]
+// The arguments are joined into one command line with single blanks.
+
+#include "tool/shell/command_line.h"
+#include "tool/shell/termination.h"
+#include "tool/shell/vantrel_app.h"
+
+int main(int argc, char** argv) {
+    ov::shell::VantrelApp app;
+    ov::shell::TerminationWatch watch;
+    watch.Start([&app](int) { app.RequestEnd(); });
+    const int code = app.Run(ov::shell::JoinArguments(argc, argv));
+    watch.Stop();
+    return code;
+}

@@ -1,0 +1,178 @@
+#include "tool/shell/vantrel_app.h"
+
+#include "platform/text/text.h"
+#include "platform/ui/msgbox.h"
+#include "tool/shell/command_line.h"
+#include "tool/shell/dialog_resources.h"
+#include "tool/shell/select_printer.h"
+#include "tool/shell/start_window.h"
+#include "tool/shell/vigilor_registry.h"
+
+namespace ov::shell {
+
+namespace {
+
+template <class T>
+T* OrDefault(T* given, T& fallback) {
+    return given ? given : &fallback;
+}
+
+void RunStartWindow(VantrelApp& app, const StartValues& start, const ui::DialogTemplate& tmpl) {
+    const UiLanguage language = app.Language();
+    StartWindow window(app, start);
+    window.Run(tmpl, language);
+}
+
+}  // namespace
+
+VantrelApp::VantrelApp(VantrelServices services)
+    : spooler_(OrDefault(services.spooler, spool::DefaultSpooler())),
+      registry_(OrDefault(services.registry, reg::DefaultRegistry())),
+      resolver_(OrDefault(services.resolver, net::DefaultResolver())),
+      atoms_(OrDefault(services.atoms, sync::SystemAtoms())),
+      refresh_wait_ms_(services.refresh_wait_ms),
+      library_(*OrDefault(services.loader, sys::DefaultLibraryLoader())),
+      runner_(RunStartWindow),
+      bidi_(*spooler_) {
+    // Every UiLanguage created from now on follows the model key's "LangID",
+    // then the global one.
+    UiLanguage::SetLanguageSources(
+        [this] { return ReadLangId(*registry_, ModelKeyPath(model_key())); },
+        [this] { return ReadLangId(*registry_, kVigilorKey); });
+}
+
+VantrelApp::~VantrelApp() {
+    UiLanguage::SetLanguageSources({}, {});
+    if (ui_thread_.load() == ui::GetCurrentThreadId()) ui::SetThreadMessageFilter({});
+    instance_.Release();
+    bidi_.Restore();
+}
+
+std::u16string VantrelApp::model_key() const {
+    std::lock_guard lock(model_key_mutex_);
+    return model_key_;
+}
+
+void VantrelApp::SetModelKey(std::u16string_view key) {
+    std::lock_guard lock(model_key_mutex_);
+    model_key_ = std::u16string(key);
+}
+
+void VantrelApp::SetMainWindowRunner(MainWindowRunner runner) {
+    runner_ = runner ? std::move(runner) : MainWindowRunner(RunStartWindow);
+}
+
+const link::StatusManager& VantrelApp::status_manager() {
+    library_.Load();
+    return library_.manager();
+}
+
+bool VantrelApp::FilterMessage(const ui::MSG& msg) {
+    const ui::HWND main = main_window_.load();
+    if (!main || (msg.message != ui::WM_KEYDOWN && msg.message != ui::WM_SYSKEYDOWN)) return false;
+    if (msg.hwnd == main || ui::IsChild(main, msg.hwnd))
+        ui::PostMessage(main, ui::VLM_KEY_ACTIVITY, kKeyActivityForward, 0);
+    return false;
+}
+
+void VantrelApp::RequestEnd() {
+    end_requested_.store(true);
+    // Every modal loop of the user-interface thread ends on WM_QUIT (and
+    // posts it again for the loop around it), so the run goes on from
+    // wherever it waits to its ordinary end.
+    if (const ui::ThreadId t = ui_thread_.load()) ui::PostTask(t, [] { ui::PostQuitMessage(0); });
+}
+
+bool VantrelApp::CheckSingleInstance(std::u16string_view printer) {
+    served_printer_ = std::u16string(printer);
+    if (instance_.Acquire(printer)) return true;
+    FindRunningInstance(*atoms_, printer, InstanceAction::kBringToFront, {});
+    return false;
+}
+
+void VantrelApp::ShowNoPrinters(const UiLanguage& language) {
+    ui::MessageBox(0, language.LoadString(kNoPrintersMessage), language.LoadString(kVantrelCaption),
+                   ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+void VantrelApp::RunMainWindow(const StartValues& start, const UiLanguage& language) {
+    const auto tmpl = LoadDialogTemplate(language, kMainWindowDialogId);
+    if (!tmpl) return;
+    runner_(*this, start, *tmpl);
+}
+
+int VantrelApp::Run(std::u16string_view command_line) {
+    ui_thread_.store(ui::GetCurrentThreadId());
+    ui::SetThreadMessageFilter([this](ui::MSG& msg) { return FilterMessage(msg); });
+
+    command_line_ = std::u16string(command_line);
+    const StartRequest request = ParseCommandLine(command_line_);
+    StartValues start;
+    std::u16string printer;
+    switch (request.mode) {
+        case StartMode::None:
+            return 0;
+        case StartMode::Printer:
+            printer = request.printer;
+            break;
+        case StartMode::Model: {
+            model_mode_ = true;
+            SetModelKey(kDefaultModelKey);
+            SelectPrinterDialog dialog(SelectPrinterServices{*spooler_, *registry_, *resolver_,
+                                                             status_manager(), refresh_wait_ms_},
+                                       Language());
+            const SelectPrinterResult chosen = dialog.Run(request.model);
+            if (end_requested() || chosen.printer.empty() || !chosen.available) return 0;
+            printer = chosen.printer;
+            start.initial_tab = request.initial_tab;
+            start.initial_page = request.initial_page;
+            break;
+        }
+    }
+    if (end_requested()) return 0;
+
+    if (printer.size() > kMaxPrinterNameChars) {
+        ShowNoPrinters(Language());
+        return 0;
+    }
+    auto opened = spooler_->OpenPrinterW(printer, 0);
+    if (!opened) {
+        ShowNoPrinters(Language());
+        return 0;
+    }
+    std::u16string port;
+    {
+        spool::ScopedPrinter queue(*spooler_, *opened);
+        auto info = spooler_->GetPrinterW(queue.get());
+        if (!info) return 0;
+        // Serve the queue under its own spelling, so that every start for it
+        // meets the same instance mutex however the name was typed.
+        if (text::EqualsIgnoreCase(info->printer_name, printer)) printer = info->printer_name;
+        port = info->port_name;
+        SetModelKey(info->driver_name);
+        start.address = link::PortAddressText(*spooler_, *resolver_, port);
+        const auto kind = link::GetPortKind(*spooler_, port);
+        if (!kind) return 0;
+        start.port_kind = *kind;
+    }
+    const UiLanguage language = Language();
+
+    if (!CheckSingleInstance(printer)) {
+        if (model_mode_)
+            FindRunningInstance(*atoms_, printer, InstanceAction::kForwardCommandLine,
+                                command_line_);
+        return 0;
+    }
+    help_file_path_ = ReadHelpFilePath(*registry_, model_key(), language.LangId());
+    bidi_.Suspend(printer, port);
+    RegisterVantrelWindowClass(LoadImage(language, kAppIconId, ui::Image::Kind::Icon));
+
+    start.printer_name = printer;
+    if (!end_requested()) RunMainWindow(start, language);
+
+    instance_.Release();
+    bidi_.Restore();
+    return 0;
+}
+
+}  // namespace ov::shell
