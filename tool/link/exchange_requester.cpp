@@ -86,11 +86,6 @@ void ExchangeRequester::AdoptWorker(sync::Thread thread) {
     if (thread) workers_.push_back(std::move(thread));
 }
 
-bool ExchangeRequester::WorkersRunning() {
-    std::erase_if(workers_, [](const sync::Thread& t) { return t.Ended(); });
-    return !workers_.empty();
-}
-
 void ExchangeRequester::WaitForWorkers() {
     for (const sync::Thread& t : workers_)
         WaitForThreadHandlingSent(t, kInfinite);

@@ -63,8 +63,6 @@ class ExchangeRequester {
 
     // Keeps a dialog-less exchange's thread until it has ended.
     void AdoptWorker(sync::Thread thread);
-    // True while one of them runs.
-    bool WorkersRunning();
     // Waits for them, handling the messages sent to this thread meanwhile.
     void WaitForWorkers();
 

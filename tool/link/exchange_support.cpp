@@ -84,6 +84,13 @@ std::u16string DataEventName(std::u16string_view printer) {
     return name;
 }
 
+sync::Event OpenExchangeEvent(std::u16string_view printer) {
+    sync::Event event =
+        sync::Event::CreateNamed(DataEventName(printer), sync::EventKind::kManualReset, false);
+    event.Reset();
+    return event;
+}
+
 bool HasStatusManager(const shell::PrinterContext& ctx) {
     return ctx.status_manager.manager != nullptr;
 }

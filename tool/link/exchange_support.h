@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sync/event.h"
 #include "platform/sync/thread.h"
 #include "platform/ui/dialog.h"
 #include "tool/link/readiness.h"
@@ -47,8 +48,12 @@ bool WaitForThreadHandlingSent(const sync::Thread& thread, std::uint32_t ms);
 
 // "OVT::ShowProgressEvent-<printer>": exists while a progress dialog is open.
 std::u16string ProgressEventName(std::u16string_view printer);
-// "OVT::GetPjlDataThreadEx-<printer>": exists while an exchange is open.
+// "OVT::GetPjlDataThreadEx-<printer>": exists, not signalled, while an
+// exchange is open; signalled when it ends.
 std::u16string DataEventName(std::u16string_view printer);
+// Creates that event (manual reset) for an exchange that opens now; an event
+// of that name still held by someone is reset.
+sync::Event OpenExchangeEvent(std::u16string_view printer);
 
 bool HasStatusManager(const shell::PrinterContext& ctx);
 Relay RelayOf(const shell::PrinterContext& ctx);

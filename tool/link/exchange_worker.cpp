@@ -177,7 +177,9 @@ class DirectExchange {
     int Run() {
         Exchange();
         reader_.Release();
-        if (!joined_) {
+        if (joined_) {
+            data_event_.Close();
+        } else {
             if (opened_) relay_.CloseExchange();
             if (created_) {
                 data_event_.Set();
@@ -204,12 +206,14 @@ class DirectExchange {
         }
         const std::u16string event_name = DataEventName(r_.printer);
         data_event_ = sync::Event::OpenNamed(event_name);
-        if (data_event_) {
+        // The event is signalled when its exchange ends; a handle that a
+        // late reader still holds keeps it in existence, so only an event
+        // that is not signalled means an open exchange.
+        if (data_event_ && data_event_.Wait(0) == sync::WaitResult::kTimedOut) {
             // Another exchange for this printer is open: ask within it.
             joined_ = true;
         } else {
-            data_event_ =
-                sync::Event::CreateNamed(event_name, sync::EventKind::kManualReset, false);
+            data_event_ = OpenExchangeEvent(r_.printer);
             created_ = static_cast<bool>(data_event_);
             if (!HasStatusManager(ctx_)) return;
             if (!WaitUntilReady()) return;

@@ -114,7 +114,8 @@ void PasswordDialog::OnInit() {
 }
 
 ui::LRESULT PasswordDialog::OnReply(const ReplyList* list) {
-    SetBusy(false);
+    // The dialog stays disabled until the submission has ended
+    // (VLM_EXCHANGE_DONE), so that a second one cannot start meanwhile.
     if (!list || list->empty()) return 1;
     const ReplyEntry& first = (*list)[0];
     if (text::EqualsIgnoreAsciiCase(first.key, kPanelLockQuery)) {
@@ -145,8 +146,7 @@ void PasswordDialog::Fail() {
 }
 
 void PasswordDialog::OnOk() {
-    // One submission at a time.
-    if (busy_ || WorkersRunning()) return;
+    if (busy_) return;
     const std::u16string entry = ui::GetDlgItemText(hwnd_, kPasswordEditId);
     const auto plain = PanelPlainText(entry);
     const auto encoded =

@@ -67,9 +67,7 @@ int SendText(ProgressJob& job, std::u16string_view text, int mode) {
             return r;
         },
         job.ctx.closing);
-    if (w.outcome == WriteOutcome::kDone)
-        job.data_event = sync::Event::CreateNamed(DataEventName(job.printer),
-                                                  sync::EventKind::kManualReset, false);
+    if (w.outcome == WriteOutcome::kDone) job.data_event = OpenExchangeEvent(job.printer);
     return WriteResultCode(w);
 }
 
