@@ -1,0 +1,412 @@
+// The exchange engine end to end on the fake status manager: queries behind
+// the progress dialog, readiness and busy outcomes, interruption, closing, and
+// dialog-less requests.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/sync/event.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
+#include "tests/engine/engine_fixture.h"
+#include "tool/link/exchange_support.h"
+#include "tool/link/pjl_message.h"
+
+namespace ov::link::testing {
+namespace {
+
+constexpr char16_t kDeviceQuery[] = u"@PJL INFO IWADEVICE\r\n";
+constexpr char16_t kTimeoutQuery[] = u"@PJL DINQUIRE TIMEOUT\r\n";
+
+std::u16string QueryText() {
+    return std::u16string(kDeviceQuery) + kTimeoutQuery;
+}
+
+class ExchangeTest : public EngineTest {
+  protected:
+    bool Query(int readiness_class = 0) {
+        return RequestExchange(page_->requester(), kModeQuery, readiness_class, 0, 0, QueryText(),
+                               u"");
+    }
+    // Starts the next case afresh.
+    void Reset() {
+        fake_.ClearCalls();
+        ui::testing::ClearBoxes();
+        main_->refreshes = main_->status_changes = 0;
+        main_->status = {};
+        main_->firmware = 0;
+        page_->deliveries.clear();
+    }
+};
+
+TEST_F(ExchangeTest, QueryHandsEachCompleteReplyToThePageUntilItAccepts) {
+    // The printer answers in two parts; the page wants both.
+    fake_.SetResponder([](const std::u16string&) {
+        return std::vector<std::string>{Block("@PJL INFO IWADEVICE\r\n", "SERVICETAG=ABC123"),
+                                        Block("@PJL DINQUIRE TIMEOUT\r\n", "15")};
+    });
+    page_->answer = [](const ReplyList& list, ui::LPARAM) -> ui::LRESULT {
+        return list.Find(kTimeoutQuery) ? 0 : -1;
+    };
+
+    EXPECT_TRUE(Query());
+
+    ASSERT_EQ(page_->deliveries.size(), 2u);
+    EXPECT_EQ(page_->deliveries[0].entries.size(), 1u);
+    const auto& second = page_->deliveries[1].entries;
+    ASSERT_EQ(second.size(), 2u) << "the second delivery holds the entries of both replies";
+    EXPECT_EQ(second[0], (ReplyEntry{kDeviceQuery, u"SERVICETAG=ABC123"}));
+    EXPECT_EQ(second[1], (ReplyEntry{kTimeoutQuery, u"15"}));
+    EXPECT_EQ(page_->deliveries[1].lparam, 0);
+    EXPECT_TRUE(BoxTexts().empty());
+
+    EXPECT_EQ(Requests(), std::vector<std::u16string>{FramePjl(QueryText())});
+    EXPECT_EQ(fake_.ExchangesOpened(), std::vector<std::u16string>{u"VantrelUstatusStart_Send"});
+    EXPECT_EQ(Writes(u"VantrelUstatusEnd"), 1u);
+    EXPECT_FALSE(fake_.ExchangeOpen());
+    // Nothing of the exchange is left behind.
+    EXPECT_FALSE(sync::Event::OpenNamed(DataEventName(kPrinter)));
+    EXPECT_FALSE(sync::Event::OpenNamed(ProgressEventName(kPrinter)));
+    EXPECT_TRUE(ui::IsWindowEnabled(main_->hwnd()));
+    EXPECT_TRUE(ui::IsWindowEnabled(page_->hwnd()));
+    EXPECT_EQ(ctx_.progress_window.load(), 0u);
+    EXPECT_FALSE(ctx_.skip_reachability_check.load());
+    EXPECT_EQ(ctx_.panel_lock_state.load(), kPanelUnknown);
+}
+
+TEST_F(ExchangeTest, FailedQueryResetsTheCachedPrinterTexts) {
+    ctx_.service_tag = u"ABC123";
+    ctx_.device_texts[shell::kPrinterOptionsText] = u"DUPLEX TRAY2";
+    ctx_.device_texts[shell::kAutoPowerOffText] = u"ON";
+    page_->answer = [](const ReplyList&, ui::LPARAM) -> ui::LRESULT { return 2; };
+    printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
+
+    EXPECT_FALSE(Query());
+
+    EXPECT_EQ(page_->deliveries.size(), 1u) << "a reply the page refuses ends the exchange";
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+    EXPECT_EQ(ctx_.service_tag, u"");
+    EXPECT_EQ(ctx_.device_texts[shell::kPrinterOptionsText], u"");
+    EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"OFF");
+}
+
+TEST_F(ExchangeTest, ReaderGivesUpAfterFiveReadsWithoutAnswer) {
+    // The printer never answers.
+    EXPECT_FALSE(Query());
+    EXPECT_TRUE(page_->deliveries.empty());
+    EXPECT_EQ(Writes(u"VantrelUstatusRead"), 1u + 5u) << "the request and five asks for a reply";
+    EXPECT_EQ(fake_.CountCalls("GetPrinterStatusDirectA"), 5u);
+    EXPECT_EQ(Writes(u"VantrelUstatusEnd"), 1u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+}
+
+TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
+    struct Case {
+        const char* name;
+        int readiness_class;
+        std::uint32_t firmware;
+        std::array<std::uint32_t, 6> status;
+        std::vector<std::uint8_t> supplies;
+        std::vector<int> write_script;
+        bool ok;
+        int text;        // message shown when not ok
+        int passes;      // VLM_STATUS_CHANGED received
+        int open_tries;  // "VantrelUstatusStart_Send" writes
+    };
+    const std::vector<int> busy(7, OVSRM_BUSY);
+    const std::vector<Case> cases = {
+        {"class 0 always ready", 0, 0, {}, {}, {}, true, 0, 1, 1},
+        {"class 2 never ready", 2, 0, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 3 blocks 180", 3, 180, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 4 lets 180 pass", 4, 180, {}, {}, {}, true, 0, 1, 1},
+        {"class 1 allows 187", 1, 187, {}, {}, {}, true, 0, 1, 1},
+        {"class 1 needs a listed code", 1, 100, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 1: 185 without supply error", 1, 185, {}, {0, 0, 0, 0}, {}, true, 0, 1, 1},
+        {"class 1: 185 with supply error 10",
+         1,
+         185,
+         {},
+         {0, 10, 0, 0},
+         {},
+         false,
+         text_id::kQueryFailed,
+         6,
+         0},
+        {"service busy in the status",
+         0,
+         0,
+         {0, 0, 0x8, 0, 0, 0},
+         {},
+         {},
+         false,
+         text_id::kQueryBusy,
+         6,
+         0},
+        // The pass ends not ready (0) rather than busy, but a failed query
+        // looks at the busy bit once more.
+        {"printer off and busy",
+         0,
+         0,
+         {0, 0x100, 0x8, 0, 0, 0},
+         {},
+         {},
+         false,
+         text_id::kQueryBusy,
+         6,
+         0},
+        {"state unknown",
+         0,
+         0,
+         {0, 0x10000, 0, 0, 0, 0},
+         {},
+         {},
+         false,
+         text_id::kQueryFailed,
+         6,
+         0},
+        {"relay busy seven times", 0, 0, {}, {}, busy, false, text_id::kQueryBusy, 1, 7},
+        {"relay fails seven times",
+         0,
+         0,
+         {},
+         {},
+         std::vector<int>(7, OVSRM_FAILED),
+         false,
+         text_id::kQueryFailed,
+         1,
+         7},
+        {"relay busy six times", 0, 0, {}, {}, std::vector<int>(6, OVSRM_BUSY), true, 0, 1, 7},
+    };
+    printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
+    printer_.bodies[kTimeoutQuery] = "15";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        main_->firmware = c.firmware;
+        main_->status = c.status;
+        fake_.SetValue(kPrinter, u"ErrSupplies", c.supplies);
+        fake_.ScriptWriteResults(c.write_script);
+
+        EXPECT_EQ(Query(c.readiness_class), c.ok);
+
+        EXPECT_EQ(main_->status_changes, c.passes);
+        EXPECT_EQ(main_->refreshes, c.passes);
+        EXPECT_EQ(Writes(u"VantrelUstatusStart_Send"), static_cast<std::size_t>(c.open_tries));
+        if (c.ok) {
+            EXPECT_TRUE(BoxTexts().empty());
+            EXPECT_EQ(page_->deliveries.size(), 1u);
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(c.text)});
+        }
+        EXPECT_FALSE(fake_.ExchangeOpen());
+    }
+}
+
+TEST_F(ExchangeTest, ReadinessWaitsWhileTheAddressChanges) {
+    printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
+    printer_.bodies[kTimeoutQuery] = "15";
+    ctx_.address_changed.store(true);
+    const std::uint64_t start = SystemClock().NowMs();
+
+    EXPECT_TRUE(Query());
+
+    EXPECT_FALSE(ctx_.address_changed.load()) << "the engine took note of the new address";
+    EXPECT_EQ(main_->refreshes, 0) << "the first pass waits instead of refreshing";
+    EXPECT_GE(SystemClock().NowMs() - start, 5000u);
+}
+
+TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
+    // No answer: the first exchange would read five times.
+    TestPage second(ctx_);
+    std::vector<ui::HWND> dialogs;
+    bool second_result = false;
+    std::uint32_t interrupt_seen = 0;
+    ui::SetThreadIdleHook([&]() -> bool {
+        const ui::HWND active = ui::GetActiveWindow();
+        if (!active || ui::GetDialogTemplateId(active) != kProgressDialogId) return false;
+        if (std::find(dialogs.begin(), dialogs.end(), active) == dialogs.end())
+            dialogs.push_back(active);
+        if (!page_->deliveries.empty() || interrupt_seen || Writes(u"VantrelUstatusRead") == 0)
+            return false;
+        second_result = RequestExchange(second.requester(), kModeQuery, 0, 0, 0, QueryText(), u"");
+        interrupt_seen = ctx_.interrupt_flag.load();
+        return true;
+    });
+
+    const bool first_result = Query();
+    ui::SetThreadIdleHook({});
+
+    EXPECT_TRUE(second_result) << "the second request returns at once";
+    EXPECT_NE(interrupt_seen, 0u);
+    EXPECT_EQ(dialogs.size(), 1u) << "no second progress dialog";
+    EXPECT_FALSE(first_result) << "the interrupted exchange reports a failure";
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+    EXPECT_LT(fake_.CountCalls("GetPrinterStatusDirectA"), 5u) << "it stopped early";
+    EXPECT_EQ(Requests().size(), 1u) << "the second request sent nothing";
+    EXPECT_EQ(ctx_.interrupt_flag.load(), 0u) << "cleared when the dialog finished";
+    EXPECT_FALSE(fake_.ExchangeOpen());
+}
+
+TEST_F(ExchangeTest, ClosingDuringTheProgressDialogEndsItQuietly) {
+    main_->HoldRefresh(true);  // the status refresh takes its time
+    std::uint64_t sent_at = 0;
+    std::uint64_t ended_at = 0;
+    ui::SetThreadIdleHook([&]() -> bool {
+        const ui::HWND progress = ctx_.progress_window.load();
+        if (sent_at || !progress || main_->refreshes == 0) return false;
+        // What the main window does when the Vantrel closes.
+        ctx_.owner_window.store(0);
+        ctx_.closing.store(true);
+        sent_at = SystemClock().NowMs();
+        ui::SendMessage(progress, ui::VLM_PROGRESS_END, static_cast<ui::WPARAM>(-1));
+        ended_at = SystemClock().NowMs();
+        return true;
+    });
+
+    EXPECT_FALSE(Query());
+    ui::SetThreadIdleHook({});
+
+    ASSERT_NE(sent_at, 0u);
+    EXPECT_LT(ended_at - sent_at, 10000u) << "the worker stopped within the dialog's bound";
+    EXPECT_TRUE(BoxTexts().empty()) << "no message while the Vantrel closes";
+    EXPECT_EQ(Writes(u"VantrelUstatusStart_Send"), 0u);
+    EXPECT_EQ(ctx_.progress_window.load(), 0u);
+}
+
+TEST_F(ExchangeTest, RequestsWhileTheVantrelClosesDoNothing) {
+    fake_.ClearCalls();
+    ctx_.owner_window.store(0);
+    EXPECT_TRUE(Query()) << "nobody is left to tell";
+    EXPECT_TRUE(fake_.Calls().empty());
+    EXPECT_FALSE(sync::Event::OpenNamed(ProgressEventName(kPrinter)));
+}
+
+// Dialog-less requests.
+
+class DirectTest : public ExchangeTest {
+  protected:
+    int RunDirect(TestPage& page, std::uint32_t flags, std::u16string_view command) {
+        page.done.clear();
+        EXPECT_TRUE(RequestExchange(page.requester(), kModeDirect, 0, 0, flags, command, u""));
+        EXPECT_TRUE(PumpUntil([&] { return !page.done.empty(); }));
+        return page.done.empty() ? -100 : page.done.front();
+    }
+};
+
+TEST_F(DirectTest, OutcomesArriveAsExchangeDone) {
+    printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        std::u16string command;
+        std::vector<int> write_script;
+        int poll_limit;
+        int outcome;
+        std::u16string start_key;
+    };
+    const std::vector<Case> cases = {
+        {"answered",
+         kFlagNoPanelLock,
+         kDeviceQuery,
+         {},
+         -1,
+         kOutcomeDone,
+         u"VantrelUstatusStart_MC"},
+        {"sent as Send",
+         kFlagSendExchange,
+         kDeviceQuery,
+         {},
+         -1,
+         kOutcomeDone,
+         u"VantrelUstatusStart_Send"},
+        {"busy", kFlagNoPanelLock, kDeviceQuery, std::vector<int>(7, OVSRM_BUSY_POLLING), -1,
+         kOutcomeBusy, u""},
+        {"no answer within the poll limit",
+         kFlagNoPanelLock,
+         kTimeoutQuery,
+         {},
+         2,
+         kOutcomeFailed,
+         u"VantrelUstatusStart_MC"},
+        {"no answer at all",
+         kFlagNoPanelLock,
+         kTimeoutQuery,
+         {},
+         -1,
+         kOutcomeFailed,
+         u"VantrelUstatusStart_MC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        fake_.ScriptWriteResults(c.write_script);
+        page_->requester().SetPollLimit(c.poll_limit);
+
+        EXPECT_EQ(RunDirect(*page_, c.flags, c.command), c.outcome);
+
+        const auto opened = fake_.ExchangesOpened();
+        if (c.start_key.empty()) {
+            EXPECT_EQ(Writes(u"VantrelUstatusEnd"), 0u) << "nothing was opened, nothing closed";
+        } else {
+            ASSERT_FALSE(opened.empty());
+            EXPECT_EQ(opened.back(), c.start_key);
+            EXPECT_EQ(Writes(u"VantrelUstatusEnd"), 1u);
+        }
+        if (c.poll_limit != -1) {
+            EXPECT_EQ(fake_.CountCalls("GetPrinterStatusA"),
+                      static_cast<std::size_t>(c.poll_limit));
+            EXPECT_EQ(page_->requester().poll_limit(), -1) << "an exceeded limit is set back";
+        }
+        if (c.command == kTimeoutQuery && c.poll_limit == -1) {
+            EXPECT_EQ(fake_.CountCalls("GetPrinterStatusA"), 7u)
+                << "the seventh answer that nothing is there ends it";
+        }
+        EXPECT_FALSE(fake_.ExchangeOpen());
+        EXPECT_FALSE(sync::Event::OpenNamed(DataEventName(kPrinter)));
+        EXPECT_TRUE(BoxTexts().empty()) << "the page reports the outcome itself";
+    }
+}
+
+TEST_F(DirectTest, JoinsAnOpenQueryWithoutOpeningOrClosingIt) {
+    static constexpr char16_t kJoinQuery[] = u"@PJL DINQUIRE LANG\r\n";
+    printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
+    fake_.SetResponder([this](const std::u16string& request) {
+        // The joined request's answer stays there for whoever asks.
+        if (request == FramePjl(kJoinQuery))
+            return std::vector<std::string>(20, Block("@PJL DINQUIRE LANG\r\n", "ENGLISH"));
+        return printer_.Respond(request);
+    });
+    TestPage joiner(ctx_);
+    joiner.requester().SetPollLimit(3);
+    bool exchange_open_then = false;
+    bool event_there_then = false;
+    int answers = 0;
+    page_->answer = [&](const ReplyList&, ui::LPARAM) -> ui::LRESULT {
+        if (++answers > 1) return 0;
+        // While the query's exchange is open, another page asks without a
+        // dialog.
+        exchange_open_then = fake_.ExchangeOpen();
+        event_there_then = static_cast<bool>(sync::Event::OpenNamed(DataEventName(kPrinter)));
+        EXPECT_TRUE(RequestExchange(joiner.requester(), kModeDirect, 0, 0, kFlagNoPanelLock,
+                                    kJoinQuery, u""));
+        return -1;
+    };
+
+    EXPECT_TRUE(RequestExchange(page_->requester(), kModeQuery, 0, 0, 0, kDeviceQuery, u""));
+    ASSERT_TRUE(PumpUntil([&] { return !joiner.done.empty(); }));
+
+    EXPECT_TRUE(exchange_open_then);
+    EXPECT_TRUE(event_there_then);
+    EXPECT_EQ(fake_.ExchangesOpened(), std::vector<std::u16string>{u"VantrelUstatusStart_Send"})
+        << "the joining request opened nothing";
+    EXPECT_EQ(Writes(u"VantrelUstatusEnd"), 1u) << "only the query closed the exchange";
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1], FramePjl(kJoinQuery)) << "sent into the open exchange";
+    EXPECT_EQ(main_->refreshes, 1) << "the joining request skipped its readiness check";
+    EXPECT_FALSE(sync::Event::OpenNamed(DataEventName(kPrinter)));
+}
+
+}  // namespace
+}  // namespace ov::link::testing

@@ -1,0 +1,105 @@
+#pragma once
+// What an exchange with the printer is asked to do and how it ends: modes,
+// flags, outcomes, the request fields a page carries, and the services the
+// engine works with.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/res/language.h"
+#include "tool/link/panel_lock.h"
+
+namespace ov::link {
+
+class Spooler;
+
+// Modes of an exchange.
+inline constexpr int kModeQuery = 0;     // send queries, hand the replies to the page
+inline constexpr int kModeApply = 1;     // send settings, maybe restart, read them back
+inline constexpr int kModeOneWay = 2;    // a command without reply (report, maintenance)
+inline constexpr int kModeSendFile = 3;  // a print job: a file through the spooler or bytes
+inline constexpr int kModeDirect = 4;    // a query without progress dialog
+
+// Flags of a request (they may be combined).
+inline constexpr std::uint32_t kFlagRefuseSsfPaper = 0x20000;
+inline constexpr std::uint32_t kFlagChoosePaperSize = 0x40000;
+inline constexpr std::uint32_t kFlagCheckPanelLock = 0x80000;
+inline constexpr std::uint32_t kFlagNoPanelLock = 0x100000;
+inline constexpr std::uint32_t kFlagSendExchange = 0x200000;
+inline constexpr std::uint32_t kFlagRefreshAfterRestart = 0x800000;
+inline constexpr std::uint32_t kFlagRefuseSsfPaperRegistration = 0x1000000;
+inline constexpr std::uint32_t kFlagNetworkSettle = 0x2000000;
+inline constexpr std::uint32_t kFlagSpoolFile = 0x4000000;
+
+// Outcomes. A refused request ends with its flags word instead.
+inline constexpr int kOutcomeFailed = 0;
+inline constexpr int kOutcomeDone = 1;
+inline constexpr int kOutcomeBusy = 2;
+// VLM_PROGRESS_END from the main window when the Vantrel closes.
+inline constexpr int kOutcomeClosing = -1;
+
+// Panel-lock states (PrinterContext::panel_lock_state).
+inline constexpr int kPanelUnknown = -1;
+inline constexpr int kPanelAbandoned = 0;
+inline constexpr int kPanelAuthenticated = 1;
+inline constexpr int kPanelServiceBusy = 2;
+inline constexpr int kPanelFailed = 3;
+
+// Step codes of VLM_PROGRESS_STEP.
+inline constexpr int kStepAdvance = 0;
+inline constexpr int kStepAskRestart = 1;
+inline constexpr int kStepGetInfo = 2;
+inline constexpr int kStepSetInfo = 3;
+inline constexpr int kStepSendInfo = 4;
+inline constexpr int kStepCheckPassword = 5;
+
+// Texts of the printer link.
+namespace text_id {
+inline constexpr int kOk = 7000;
+inline constexpr int kCancel = 7001;
+inline constexpr int kGetInfo = 7421;        // "Get Printer Information."
+inline constexpr int kSetInfo = 7422;        // "Set Printer Information."
+inline constexpr int kSendInfo = 7423;       // "Send Printer Information."
+inline constexpr int kCheckPassword = 7424;  // "Check Panel Lock Password."
+inline constexpr int kCaption = 7789;        // "Vantrel"
+inline constexpr int kQueryFailed = 7794;    // "Failed to acquire the information."
+inline constexpr int kSendFailed = 7795;     // "Communication to printer failed."
+inline constexpr int kInvalidPassword = 7796;
+inline constexpr int kAuthFailed = 7802;  // "Authentication failed."
+inline constexpr int kQueryBusy = 7803;   // "... not acquired because the Vigilor was running."
+inline constexpr int kSendBusy = 7804;    // "... not transmitted because the Vigilor was running."
+inline constexpr int kSsfRegistration = 7805;
+inline constexpr int kPaperSize = 7807;
+inline constexpr int kSsfCleanDeveloper = 7816;
+inline constexpr int kAskRestart = 7817;
+inline constexpr int kPasswordCaption = 7821;  // "Password"
+inline constexpr int kPasswordLabel = 7822;    // "&Password:"
+inline constexpr int kPasswordPrompt = 7823;   // "Please input the Panel Lock Password."
+}  // namespace text_id
+
+// Dialog templates.
+inline constexpr int kProgressDialogId = 100;
+inline constexpr int kPasswordDialogId = 130;
+
+// What a page hands the engine with each request.
+struct ExchangeRequest {
+    std::u16string command;    // PJL lines; mode 3 with kFlagSpoolFile: a file path
+    std::u16string follow_up;  // mode 1: queries read back after the apply; mode 3: job title
+    int mode = kModeQuery;
+    int readiness_class = 0;  // index into the readiness table
+    int restart_now = 0;      // restart after a successful apply without asking
+    std::uint32_t flags = 0;
+};
+
+// What the engine works with besides the printer context.
+struct LinkServices {
+    // Language of the progress and password dialogs and of the messages.
+    std::uint16_t lang_id = res::kEnglish;
+    // Spooler for print files (mode 3 with kFlagSpoolFile); none: such
+    // requests fail.
+    Spooler* spooler = nullptr;
+    // Scrambling key of the panel-lock password (ReadPanelKey).
+    PanelKey panel_key = kDefaultPanelKey;
+};
+
+}  // namespace ov::link

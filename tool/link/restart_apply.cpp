@@ -1,0 +1,269 @@
+#include "tool/link/restart_apply.h"
+
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "common/status_record.h"
+#include "platform/text/text.h"
+#include "platform/ui/window.h"
+#include "tool/link/pjl_message.h"
+#include "tool/link/progress_dialog.h"
+#include "tool/link/spool_job.h"
+
+namespace ov::link {
+
+namespace {
+
+constexpr std::uint32_t kRefreshWaitMs = 30000;
+constexpr std::uint32_t kOneWaySettleMs = 2000;
+constexpr std::uint32_t kRestartSettleMs = 3000;
+constexpr std::uint32_t kNetworkSettleMs = 10000;
+constexpr std::uint32_t kReadyRetryMs = 3000;
+constexpr std::uint32_t kBeforeRestartMs = 2000;
+constexpr std::uint32_t kBeforeVerifyMs = 2000;
+constexpr std::uint32_t kAfterSpoolMs = 2000;
+constexpr std::uint32_t kFollowUpRetryMs = 1000;
+constexpr int kFollowUpAttempts = 6;
+constexpr int kApplyReadyPasses = 30;
+constexpr int kJobReadyPasses = 20;
+// A print file larger than this is not a chart; it is not read.
+constexpr std::uintmax_t kMaxPrintFileBytes = 256u << 20;
+
+// The whole file, or nothing when it is missing, empty or unreadable.
+std::optional<std::vector<std::uint8_t>> ReadPrintFile(std::u16string_view path) {
+    try {
+        const std::filesystem::path file(text::ToUtf8(path));
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (ec || size == 0 || size > kMaxPrintFileBytes) return std::nullopt;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
+        return bytes;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+int SendText(ProgressJob& job, std::u16string_view text, int mode) {
+    if (!HasStatusManager(job.ctx)) return kOutcomeFailed;
+    const Relay relay = RelayOf(job.ctx);
+    PjlMessage message;
+    const std::u16string framed = message.Frame(text);
+    if (mode != kModeQuery)
+        return WriteResultCode(
+            WriteWithRetry([&] { return relay.SendOneWay(framed); }, job.ctx.closing));
+    const WriteResult w = WriteWithRetry(
+        [&] {
+            int r = relay.OpenExchange(ExchangeKind::kSend);
+            if (r != OVSRM_OK) return r;
+            r = relay.SendRequest(framed);
+            if (r != OVSRM_OK) relay.CloseExchange();
+            return r;
+        },
+        job.ctx.closing);
+    if (w.outcome == WriteOutcome::kDone) job.data_event = OpenExchangeEvent(job.printer);
+    return WriteResultCode(w);
+}
+
+int SendJobBytes(ProgressJob& job, std::span<const std::uint8_t> bytes) {
+    if (!HasStatusManager(job.ctx)) return kOutcomeFailed;
+    const Relay relay = RelayOf(job.ctx);
+    return WriteResultCode(WriteWithRetry([&] { return relay.SendBytes(bytes); }, job.ctx.closing));
+}
+
+int WaitReady(ProgressJob& job, int passes) {
+    shell::PrinterContext& ctx = job.ctx;
+    const StopCheck stop = job.Stop();
+    if (!ctx.owner_window.load()) return 0;
+    if (!RefreshStatusAndWait(job.requester, kRefreshWaitMs, stop)) return 0;
+    if (job.request.mode == kModeOneWay || job.request.mode == kModeSendFile)
+        Pause(kOneWaySettleMs, stop);
+    const auto settle = [&] {
+        if (job.restart_now) Pause(kRestartSettleMs, stop);
+        if ((job.request.flags & kFlagNetworkSettle) && job.port_kind == PortKind::Network)
+            Pause(kNetworkSettleMs, stop);
+    };
+    settle();
+    for (int i = 0;; ++i) {
+        if (!ctx.owner_window.load()) return 0;
+        if (!RefreshStatusAndWait(job.requester, kRefreshWaitMs, stop)) return 0;
+        if (i == 0) settle();
+        if (job.Stopped()) return 0;
+        const ui::HWND owner = ctx.owner_window.load();
+        if (!owner) return 0;
+        ui::SendMessage(owner, ui::VLM_STATUS_CHANGED);
+        if (!BusyForReadyWait(StatusOf(ctx))) return 1;
+        Pause(kReadyRetryMs, stop);
+        if (i > passes) return 1;
+    }
+}
+
+int ApplySettings(ProgressJob& job, int mode) {
+    int result = CheckReadiness(job);
+    if (result != kOutcomeDone) return result;
+    if (job.Stopped()) return kOutcomeFailed;
+    const std::uint32_t flags = job.request.flags;
+    if (flags & (kFlagRefuseSsfPaperRegistration | kFlagRefuseSsfPaper)) {
+        if (!job.ctx.owner_window.load()) return kOutcomeFailed;
+        std::vector<std::uint8_t> config;
+        if (!RefreshTrayConfiguration(job.requester, &config)) return kOutcomeFailed;
+        for (const status::BinEntry& e : status::BinConfig(config)) {
+            if (job.Stopped()) return kOutcomeFailed;
+            if (e.tray_id != kSsfTrayId) continue;
+            if (e.paper_level == kLevelPaperPresent || e.paper_level == kLevelTrayOpen)
+                return static_cast<int>(flags);
+            break;
+        }
+    }
+    result = SendText(job, job.request.command, mode);
+    if (result != kOutcomeFailed) return result;
+    return ServiceBusy(StatusOf(job.ctx)) ? kOutcomeBusy : kOutcomeFailed;
+}
+
+void RunApplyWorker(ProgressJob& job) {
+    const StopCheck stop = job.Stop();
+    const int mode = job.request.mode;
+    job.Init(0, 4);
+    if (!(job.request.flags & kFlagNoPanelLock)) {
+        if (const auto refusal = PanelLockRefusal(job)) {
+            job.End(*refusal);
+            return;
+        }
+    }
+    job.Step(mode == kModeApply ? kStepSetInfo : kStepSendInfo);
+    int outcome = ApplySettings(job, mode);
+    if (outcome != kOutcomeDone) {
+        job.success.store(false);
+        job.End(outcome);
+        return;
+    }
+    if (!job.restart_now && job.restart_advised) {
+        if (job.Step(kStepAskRestart) == 1) {
+            job.restart_advised = false;
+            job.restart_now = 1;
+        }
+    }
+    if (job.restart_now) {
+        Pause(kBeforeRestartMs, stop);
+        // The restart's own failure is not reported: the ready wait below
+        // ends after its passes in any case.
+        SendText(job, kRebootCommand, kModeOneWay);
+    }
+    if ((job.request.flags & kFlagRefreshAfterRestart) && job.restart_now) {
+        if (job.ctx.owner_window.load() && RequestStatusRefresh(job.requester, nullptr))
+            job.success.store(true);
+    } else {
+        WaitReady(job, kApplyReadyPasses);
+        if (mode == kModeOneWay || job.request.follow_up.empty()) {
+            job.success.store(true);
+        } else {
+            int sent = kOutcomeFailed;
+            for (int attempt = 0; attempt < kFollowUpAttempts; ++attempt) {
+                if (attempt > 0) Pause(kFollowUpRetryMs, stop);
+                sent = SendText(job, job.request.follow_up, kModeQuery);
+                if (sent == kOutcomeDone) break;
+            }
+            if (sent != kOutcomeDone) {
+                job.success.store(false);
+                outcome = sent;
+            } else {
+                Pause(kBeforeVerifyMs, stop);
+                // Only a read-back that the page accepted verifies the apply;
+                // reads that ran out without an answer do not.
+                job.success.store(false);
+                if (ReadReplies(job, ui::VERIFY_PASS) == kOutcomeFailed || !job.success.load()) {
+                    job.success.store(false);
+                    outcome = kOutcomeFailed;
+                }
+            }
+        }
+    }
+    job.End(outcome);
+}
+
+std::optional<std::u16string> PaperFilePath(std::u16string_view pattern, std::uint16_t paper_size) {
+    std::u16string_view code;
+    if (paper_size == kPaperLetter)
+        code = u"LT";
+    else if (paper_size == kPaperA4)
+        code = u"A4";
+    else
+        return std::nullopt;
+    std::u16string path(pattern);
+    const std::size_t at = path.find(u"%s");
+    if (at != std::u16string::npos) path.replace(at, 2, code);
+    return path;
+}
+
+int RunJobStep(ProgressJob& job) {
+    int result = CheckReadiness(job);
+    if (result != kOutcomeDone) return result;
+    if (job.Stopped()) return kOutcomeFailed;
+    const std::uint32_t flags = job.request.flags;
+    if (!(flags & kFlagSpoolFile)) {
+        result = SendJobBytes(job, job.job_bytes);
+    } else {
+        std::u16string path = job.request.command;
+        if (flags & kFlagChoosePaperSize) {
+            if (!job.ctx.owner_window.load()) return kOutcomeFailed;
+            std::vector<std::uint8_t> config;
+            if (!RefreshTrayConfiguration(job.requester, &config)) return kOutcomeFailed;
+            std::optional<std::u16string> chosen;
+            for (const status::BinEntry& e : status::BinConfig(config)) {
+                chosen = PaperFilePath(job.request.command, e.paper_size);
+                if (chosen) break;
+            }
+            if (!chosen) return static_cast<int>(flags);
+            path = *chosen;
+        }
+        const auto bytes = ReadPrintFile(path);
+        Spooler* spooler = job.requester.services().spooler;
+        if (!bytes || !spooler) return kOutcomeFailed;
+        // The job title is the document name.
+        const bool spooled = SpoolBytes(*spooler, job.printer, job.request.follow_up, *bytes);
+        Pause(kAfterSpoolMs, job.Stop());
+        // A job the spooler did not take is a failed job.
+        result = spooled ? kOutcomeDone : kOutcomeFailed;
+    }
+    if (job.Stopped()) return kOutcomeFailed;
+    job.Step(kStepAdvance);
+    return result;
+}
+
+void RunFileWorker(ProgressJob& job) {
+    job.Init(0, 5);
+    if (!(job.request.flags & kFlagNoPanelLock)) {
+        if (const auto refusal = PanelLockRefusal(job)) {
+            job.End(*refusal);
+            return;
+        }
+    }
+    job.Step(kStepSendInfo);
+    const int outcome = RunJobStep(job);
+    if (outcome == kOutcomeDone) {
+        WaitReady(job, kJobReadyPasses);
+        job.success.store(true);
+    }
+    job.End(outcome);
+}
+
+bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job, int readiness_class,
+                    std::uint32_t flags) {
+    page.EnsureBridge();
+    ExchangeRequest request;
+    request.mode = kModeSendFile;
+    request.readiness_class = readiness_class;
+    request.flags = flags;
+    ProgressDialog dialog(page, request, false, std::vector<std::uint8_t>(job.begin(), job.end()));
+    const ui::INT_PTR result = dialog.Run(page.window());
+    page.context().progress_window.store(0);
+    return result == ui::IDOK;
+}
+
+}  // namespace ov::link
