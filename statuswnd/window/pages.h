@@ -1,0 +1,39 @@
+#pragma once
+// The parts of the status window's client area: the logo strip, the base
+// dialog with its tab control and pages, the button bar, the printer picture
+// and the toner-alert dialog; their layout for the current layout state and
+// the texts the status page shows.
+
+#include "statuswnd/window/context.h"
+
+namespace ov::sw {
+
+// Creates the base dialog 151 with the pages 153-158, the logo strip and the
+// hidden picture window, from the resources of the window's language. A
+// page whose template is missing is not created (the layout then does
+// nothing).
+void CreatePages(StatusWindowContext& ctx);
+// Creates the hidden toner-alert dialog 351 (no owner), titled with the
+// printer name.
+void CreateTonerAlert(StatusWindowContext& ctx);
+
+// Sizes and places everything for the layout state; also places the main
+// window (centred when it has no position yet).
+void LayOut(StatusWindowContext& ctx);
+// Shows the pages of the selected tab.
+void ShowTabContents(StatusWindowContext& ctx);
+void SelectFirstTab(StatusWindowContext& ctx);
+
+// The status text of the current status into the status page (when there is
+// one), and the name of the job being printed below it.
+void UpdateStatusTexts(StatusWindowContext& ctx);
+void UpdateJobLine(StatusWindowContext& ctx);
+
+// Hides the toner-alert dialog as its Close does.
+void CloseTonerAlert(StatusWindowContext& ctx);
+
+// The context a page, the alert or a child window was made with; null when it
+// has none or it is gone.
+StatusWindowContext* ContextOfChild(ui::HWND hwnd);
+
+}  // namespace ov::sw

@@ -1,0 +1,716 @@
+#include "statuswnd/window/status_window.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+#include <system_error>
+
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
+#include "platform/sys/library.h"
+#include "platform/text/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "statuswnd/job_counters.h"
+#include "statuswnd/ovsw_api.h"
+#include "statuswnd/status_values.h"
+#include "statuswnd/window/language.h"
+#include "statuswnd/window/pages.h"
+#include "statuswnd/window/placement.h"
+#include "statuswnd/window/procedures.h"
+#include "statuswnd/window/resources.h"
+#include "statuswnd/window/settings.h"
+#include "statuswnd/window/user_language.h"
+#include "statuswnd/window/window_classes.h"
+
+namespace ov::sw {
+
+using status::ValueId;
+
+namespace {
+
+// ------------------------------------------------------------------ live windows
+
+struct LiveWindows {
+    std::mutex mutex;
+    std::map<ui::HWND, StatusWindowContext*> by_window;
+    std::set<const StatusWindowContext*> contexts;
+};
+
+LiveWindows& Live() {
+    static auto* live = new LiveWindows;
+    return *live;
+}
+
+void AddLive(ui::HWND hwnd, StatusWindowContext* ctx) {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.by_window[hwnd] = ctx;
+    live.contexts.insert(ctx);
+}
+
+// Forgets the window; returns its context (null when it had none).
+StatusWindowContext* RemoveLive(ui::HWND hwnd) {
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    const auto it = live.by_window.find(hwnd);
+    if (it == live.by_window.end()) return nullptr;
+    StatusWindowContext* ctx = it->second;
+    live.by_window.erase(it);
+    live.contexts.erase(ctx);
+    return ctx;
+}
+
+// ------------------------------------------------------------------ constants
+
+constexpr ui::DWORD kMainStyle = ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX;
+constexpr std::size_t kMaxDriverNameChars = 67;
+
+// CurrentStatus word 4 bit 3: the service watches the printer.
+constexpr int kServiceWord = 4;
+constexpr std::uint32_t kServiceBit = 0x8;
+
+// Icons the window keeps (resource id, pixel size).
+constexpr std::pair<int, int> kIcons[] = {
+    {kWindowIcon, 16}, {kWindowIcon, 32}, {20004, 32}, {20002, 32}, {20003, 32}, {20007, 16},
+    {20008, 16},       {20009, 16},       {20010, 16}, {20005, 48}, {20006, 48},
+};
+
+// Controls whose focus the window remembers while it is inactive.
+constexpr int kRememberedControls[] = {kTabControl,   kCmdUsersGuide,  132,
+                                       kCmdShowMeHow, kCmdOrderOnline, kCmdViewQueue,
+                                       kCmdRefresh,   kCmdClose,       kCmdHelp};
+
+// ------------------------------------------------------------------ helpers
+
+std::uint32_t Flags(const StatusState& s, ValueId id) {
+    return status::ReadU32(s.record().Value(id), 0);
+}
+
+// The service polls the printer on its own (a refresh request is not needed).
+bool Polling(const StatusState& s) {
+    return ((Flags(s, ValueId::LMStatus) | Flags(s, ValueId::CompulsivePolling)) & 1) != 0;
+}
+
+bool ServiceBit(status::Bytes current_status) {
+    return (status::StatusWord(current_status, kServiceWord) & kServiceBit) != 0;
+}
+
+bool IndexIn(int index, std::initializer_list<int> indexes) {
+    for (int i : indexes)
+        if (i == index) return true;
+    return false;
+}
+
+std::string ReadDriverName(std::u16string_view printer) {
+    spool::Spooler& spooler = spool::DefaultSpooler();
+    auto opened = spooler.OpenPrinterW(printer);
+    if (!opened) return {};
+    spool::ScopedPrinter handle(spooler, *opened);
+    auto driver = spooler.GetPrinterDriverW(handle.get());
+    if (!driver) return {};
+    std::string ansi = text::ToAnsi(driver->name);
+    // Longer names do not fit the driver name the window keys its settings by.
+    if (ansi.size() > kMaxDriverNameChars) return {};
+    return ansi;
+}
+
+void LoadIcons(StatusWindowContext& ctx) {
+    ctx.icons.clear();
+    for (const auto& [id, size] : kIcons)
+        ctx.icons[{id, size}] = LoadIcon(ctx.lang_id, id, size);
+}
+
+void SetWindowIcons(StatusWindowContext& ctx) {
+    ui::SetWindowIcon(ctx.main, ui::ICON_SMALL, ctx.icons[{kWindowIcon, 16}]);
+    ui::SetWindowIcon(ctx.main, ui::ICON_BIG, ctx.icons[{kWindowIcon, 32}]);
+}
+
+void SavePosition(StatusWindowContext& ctx) {
+    if (!ctx.position_loaded) return;
+    PrinterSettings(reg::DefaultRegistry()).WritePosition(ctx.printer_name, ctx.position);
+}
+
+ui::RECT RememberedRect(const StatusWindowContext& ctx) {
+    return ui::RECT{ctx.position.x, ctx.position.y, ctx.position.x + ctx.width,
+                    ctx.position.y + ctx.height};
+}
+
+// Puts the window at its remembered position, kept on the screen.
+void PlaceAtPosition(StatusWindowContext& ctx) {
+    const ui::RECT r = KeepOnScreen(RememberedRect(ctx), ui::GetMonitors(), MainFrameMetrics());
+    ui::SetWindowPos(ctx.main, ui::HWND_TOP, r.left, r.top, r.Width(), r.Height(),
+                     ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+}
+
+void BringToForeground(ui::HWND hwnd) {
+    ui::SetForegroundWindow(hwnd);
+}
+
+ui::HWND CloseButton(const StatusWindowContext& ctx) {
+    return ctx.page(kPage158) ? ui::GetDlgItem(ctx.page(kPage158), kCmdClose) : 0;
+}
+
+// Focus memory: the remembered control becomes the focused one when it is
+// one of the window's buttons or lists, or Close while the window is
+// minimized or hidden.
+void RememberFocus(StatusWindowContext& ctx) {
+    const ui::HWND focus = ui::GetFocus();
+    if (!focus || !ui::IsChild(ctx.main, focus)) return;
+    const int id = ui::GetDlgCtrlID(focus);
+    bool remembered = false;
+    for (int c : kRememberedControls)
+        remembered = remembered || c == id;
+    if (!remembered) return;
+    if (ui::IsIconic(ctx.main) || !ui::IsWindowVisible(ctx.main)) {
+        ctx.focus_memory = CloseButton(ctx);
+        if (ctx.page(kPage158)) ui::SetDefaultButton(ctx.page(kPage158), kCmdClose);
+    } else {
+        ctx.focus_memory = focus;
+    }
+}
+
+void RestoreFocus(StatusWindowContext& ctx) {
+    ui::HWND target = ctx.focus_memory;
+    if (!target || !ui::IsWindow(target)) target = CloseButton(ctx);
+    if (target) ui::SetFocus(target);
+}
+
+// ------------------------------------------------------------------ later parts
+// Steps of the toner alert, the panels, the picture and the pop-up rules run
+// at these points once the window has them.
+
+enum class AlertMode { kShow, kQuiet, kBackground };
+void EvaluateTonerAlert(StatusWindowContext&, AlertMode) {}
+void EvaluatePopUp(StatusWindowContext&, bool /*after_queue_change*/) {}
+void RepaintPicture(StatusWindowContext&) {}
+void RefillPaperPanel(StatusWindowContext&) {}
+
+// ------------------------------------------------------------------ status values
+
+void RequestRefresh(StatusWindowContext& ctx) {
+    StatusState& s = *ctx.state;
+    if (!s.record().refresh_pending()) s.record().RequestRefresh(ctx.main);
+}
+
+// What follows a new connection state (messages 1025, 1026, 1053).
+void ConnectionConsequences(StatusWindowContext& ctx, ConnectionState state) {
+    if (ui::IsWindowVisible(ctx.main)) {
+        if (state != kNotConnected)
+            EvaluateTonerAlert(ctx, AlertMode::kShow);
+        else
+            ui::SendMessage(ctx.main, ui::WM_CLOSE);
+    }
+    if (ctx.alert && ui::IsWindowVisible(ctx.alert) && state != kLocalUsb) CloseTonerAlert(ctx);
+}
+
+void StatusChanged(StatusWindowContext& ctx) {
+    StatusState& s = *ctx.state;
+    const status::Bytes old_value = s.record().Value(ValueId::CurrentStatus);
+    const bool old_service = ServiceBit(old_value);
+    const int old_index = s.status_index();
+    s.record().Read(ValueId::CurrentStatus);
+    const int index = s.RecomputeStatusIndex();
+    if (ServiceBit(s.record().Value(ValueId::CurrentStatus)) != old_service && !Polling(s)) {
+        if (s.record().refresh_pending()) return;
+        s.record().RequestRefresh(ctx.main);
+    }
+    s.UpdateJobCounters(QueueKind::kNone);
+    const bool changed = index != old_index;
+    if (changed) {
+        UpdateStatusTexts(ctx);
+        if (index == kIndexNoPaper ||
+            IndexIn(old_index, {kIndexPaperMismatch17, kIndexPaperMismatch18, kIndexNoPaper}) ||
+            IndexIn(index, {kIndexPaperMismatch17, kIndexPaperMismatch18}))
+            RefillPaperPanel(ctx);
+    }
+    RepaintPicture(ctx);
+    if (changed) EvaluatePopUp(ctx, false);
+}
+
+void PrinterRenamed(StatusWindowContext& ctx) {
+    StatusState& s = *ctx.state;
+    const std::u16string old_name = ctx.printer_name;
+    s.record().Read(ValueId::PrinterName);
+    const std::u16string name = PrinterNameText(s.record().Value(ValueId::PrinterName));
+    // A value that could not be read names no printer.
+    if (name.empty() || name == old_name) return;
+    ctx.printer_name = name;
+    ui::SetWindowText(ctx.main, FormatText(ctx.lang_id, kStrWindowTitle, name));
+    if (ctx.alert) ui::SetWindowText(ctx.alert, name);
+    PrinterSettings(reg::DefaultRegistry()).Move(old_name, name, ctx.position);
+}
+
+void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
+    StatusState& s = *ctx.state;
+    PrinterStatusRecord& record = s.record();
+    const int index = s.status_index();
+    switch (msg) {
+        case ui::VLM_VALUE_PORT:
+            record.Read(ValueId::Port);
+            if (!Polling(s)) RequestRefresh(ctx);
+            ConnectionConsequences(ctx, s.EvaluateConnectionState());
+            break;
+        case ui::VLM_VALUE_PRINTER_EXT_STATUS:
+            record.Read(ValueId::PrinterExtStatus);
+            ConnectionConsequences(ctx, s.EvaluateConnectionState());
+            break;
+        case ui::VLM_VALUE_SPOOLER_STATUS:
+            record.Read(ValueId::SpoolerStatus);
+            ConnectionConsequences(ctx, s.EvaluateConnectionState());
+            break;
+        case ui::VLM_VALUE_SPOOLER_QUEUE:
+        case ui::VLM_VALUE_PRINTER_QUEUE:
+            if (s.UpdateJobCounters(msg == ui::VLM_VALUE_SPOOLER_QUEUE ? QueueKind::kSpooler
+                                                                       : QueueKind::kPrinter))
+                EvaluatePopUp(ctx, true);
+            break;
+        case ui::VLM_VALUE_SENDING_JOB_INFO:
+            record.Read(ValueId::SendingJobInfo);
+            break;
+        case ui::VLM_VALUE_PRINTING_JOB_INFO:
+            record.Read(ValueId::PrintingJobInfo);
+            UpdateJobLine(ctx);
+            break;
+        case ui::VLM_VALUE_PRINTER_BIN_CONFIG:
+            record.Read(ValueId::PrinterBinConfig);
+            RefillPaperPanel(ctx);
+            RepaintPicture(ctx);
+            break;
+        case ui::VLM_VALUE_PRINTER_OPT_CONFIG:
+            record.Read(ValueId::PrinterOptConfig);
+            RepaintPicture(ctx);
+            break;
+        case ui::VLM_VALUE_USER_AUTHORITY:
+            record.Read(ValueId::UserAuthority);
+            if ((Flags(s, ValueId::UserAuthority) & 1) == 0 && ui::IsWindowVisible(ctx.main))
+                CloseStatusWindow(ctx.main, 1);
+            break;
+        case ui::VLM_VALUE_PRINTER_NAME:
+            PrinterRenamed(ctx);
+            break;
+        case ui::VLM_VALUE_CURRENT_STATUS:
+            StatusChanged(ctx);
+            break;
+        case ui::VLM_VALUE_COMPULSIVE_POLLING:
+            record.Read(ValueId::CompulsivePolling);
+            break;
+        case ui::VLM_VALUE_LM_STATUS:
+            record.Read(ValueId::LMStatus);
+            break;
+        case ui::VLM_VALUE_SERVICE_TAG:
+            record.Read(ValueId::ServiceTag);
+            break;
+        case ui::VLM_VALUE_DISPLAY_LANG:
+            record.Read(ValueId::DisplayLang);
+            break;
+        case ui::VLM_VALUE_DUAL_LM:
+            record.Read(ValueId::DualLM);
+            break;
+        case ui::VLM_VALUE_TONER_REMAIN:
+            record.Read(ValueId::TonerRemain);
+            if (index == kIndexPrinting) UpdateStatusTexts(ctx);
+            EvaluateTonerAlert(
+                ctx, ui::IsWindowVisible(ctx.main) ? AlertMode::kShow : AlertMode::kBackground);
+            break;
+        case ui::VLM_VALUE_ERR_COVER_OPEN:
+            record.Read(ValueId::ErrCoverOpen);
+            RepaintPicture(ctx);
+            break;
+        case ui::VLM_VALUE_ERR_PAPER_JAM:
+            record.Read(ValueId::ErrPaperJam);
+            RepaintPicture(ctx);
+            break;
+        case ui::VLM_VALUE_ERR_SUPPLIES:
+            record.Read(ValueId::ErrSupplies);
+            if (IndexIn(index, {10, 11, 15, 16, 32, 33})) {
+                UpdateStatusTexts(ctx);
+                RepaintPicture(ctx);
+            } else if (index == kIndexPrinting) {
+                UpdateStatusTexts(ctx);
+            }
+            EvaluateTonerAlert(
+                ctx, ui::IsWindowVisible(ctx.main) ? AlertMode::kShow : AlertMode::kBackground);
+            break;
+        case ui::VLM_VALUE_ERR_PERIODIC_CHANGE:
+            record.Read(ValueId::ErrPeriodicChange);
+            if (IndexIn(index, {10, 11, 12, 15, 32, 33})) {
+                UpdateStatusTexts(ctx);
+                RepaintPicture(ctx);
+            }
+            break;
+        case ui::VLM_VALUE_CURRENT_FEEDER:
+            if (IndexIn(index, {kIndexPaperMismatch17, kIndexPaperMismatch18, kIndexNoPaper})) {
+                RefillPaperPanel(ctx);
+                RepaintPicture(ctx);
+            }
+            break;
+        case ui::VLM_VALUE_ERR_NO_PAPER2:
+            if (IndexIn(index, {kIndexPaperMismatch17, kIndexPaperMismatch18, kIndexNoPaper})) {
+                UpdateStatusTexts(ctx);
+                RefillPaperPanel(ctx);
+                RepaintPicture(ctx);
+            }
+            break;
+        case ui::VLM_VALUE_ERR_HW_ERROR:
+            record.Read(ValueId::ErrHWError);
+            UpdateStatusTexts(ctx);
+            break;
+        case ui::VLM_VALUE_ERR_HW_ERROR_DETAIL:
+            record.Read(ValueId::ErrHWErrorDetail);
+            UpdateStatusTexts(ctx);
+            break;
+        default:
+            break;
+    }
+}
+
+bool IsValueMessage(ui::UINT msg) {
+    for (ui::UINT m : ui::kStatusValueMessages)
+        if (m == msg) return true;
+    return false;
+}
+
+// TonerRemain, PrinterBinConfig and CurrentStatus are read again.
+void PostRereads(StatusWindowContext& ctx, const std::array<std::uint32_t, 3>& messages,
+                 ui::WPARAM wParam, ui::LPARAM lParam) {
+    for (std::uint32_t m : messages)
+        ui::PostMessage(ctx.main, m, wParam, lParam);
+}
+
+// ------------------------------------------------------------------ main window
+
+void ForwardToDialogs(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam,
+                      std::initializer_list<ui::HWND> windows) {
+    for (ui::HWND h : windows)
+        if (h) ui::SendMessage(h, msg, wParam, lParam);
+}
+
+void Moved(StatusWindowContext& ctx) {
+    if (!ctx.position_loaded || ui::IsIconic(ctx.main)) return;
+    ui::RECT r;
+    if (!ui::GetWindowRect(ctx.main, &r)) return;
+    ctx.previous_position = ctx.position;
+    ctx.position = ui::POINT{r.left, r.top};
+    SavePosition(ctx);
+}
+
+void Sized(StatusWindowContext& ctx, ui::WPARAM kind) {
+    if (kind == ui::SIZE_MINIMIZED) {
+        // Minimizing parks the window off the screen; that move is never
+        // taken as its position, so the position it had stays remembered.
+        ctx.was_minimized = true;
+        SavePosition(ctx);
+    } else if (ctx.was_minimized) {
+        ctx.was_minimized = false;
+        PlaceAtPosition(ctx);
+        LayOut(ctx);
+    }
+}
+
+void Destroyed(StatusWindowContext& ctx) {
+    if (ctx.alert && ui::IsWindow(ctx.alert)) ui::DestroyWindow(ctx.alert);
+    ctx.alert = 0;
+    if (ctx.state) {
+        ctx.state->record().CancelNotifications();
+        ctx.state.reset();
+    }
+    ctx.manager.reset();
+    if (ctx.srm) ctx.srm->Release();
+    ctx.icons.clear();
+    ctx.logo_bitmap.reset();
+    ui::PostQuitMessage(0);
+}
+
+ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wParam,
+                          ui::LPARAM lParam) {
+    switch (ui::LOWORD(wParam)) {
+        case kCmdClose:
+            ui::SendMessage(hwnd, ui::WM_CLOSE);
+            return 0;
+        case kCmdRefresh:
+            if (ctx.state) RequestRefresh(ctx);
+            return 0;
+        case kCmdHelp:
+            ui::PostMessage(hwnd, ui::VLM_STATUS_WINDOW_HELP);
+            return 0;
+        case kCmdOrderOnline:
+        case kCmdShowMeHow:
+        case kCmdUsersGuide:
+        case kCmdViewQueue:
+            // Ordering, help and the print queue come with their parts of the window.
+            return 0;
+        default:
+            return ui::DefWindowProc(hwnd, ui::WM_COMMAND, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ public
+
+StatusWindowContext::StatusWindowContext() {
+    accelerators.entries.push_back(ui::ACCEL{ui::FVIRTKEY, static_cast<ui::WORD>(ui::VK_F5),
+                                             static_cast<ui::WORD>(kCmdRefresh)});
+}
+
+StatusWindowContext::~StatusWindowContext() = default;
+
+StatusWindowContext* FindContext(ui::HWND main_window) {
+    if (!main_window) return nullptr;
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    const auto it = live.by_window.find(main_window);
+    return it == live.by_window.end() ? nullptr : it->second;
+}
+
+bool IsLiveContext(const StatusWindowContext* ctx) {
+    if (!ctx) return false;
+    auto& live = Live();
+    std::lock_guard lock(live.mutex);
+    return live.contexts.count(ctx) != 0;
+}
+
+std::u16string PrinterNameFromAnsi(const char* printer) {
+    std::u16string name = text::FromAnsi(printer ? printer : "");
+    if (name.size() > kMaxPrinterNameChars) name.resize(kMaxPrinterNameChars);
+    return name;
+}
+
+ui::LRESULT MainWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
+    if (msg == ui::WM_CREATE) {
+        auto* ctx = reinterpret_cast<StatusWindowContext*>(lParam);
+        if (!ctx) return -1;
+        ctx->main = hwnd;
+        ui::SetWindowLongPtr(hwnd, 0, lParam);
+        AddLive(hwnd, ctx);
+        ui::RemoveSystemMenuItem(hwnd, ui::SC_SIZE);
+        SetWindowIcons(*ctx);
+        return 0;
+    }
+    if (msg == ui::WM_NCDESTROY) {
+        ui::SetWindowLongPtr(hwnd, 0, 0);
+        delete RemoveLive(hwnd);
+        return ui::DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    StatusWindowContext* ctx = FindContext(hwnd);
+    if (!ctx) return ui::DefWindowProc(hwnd, msg, wParam, lParam);
+
+    if (IsValueMessage(msg)) {
+        if (ctx->state) ValueChanged(*ctx, msg);
+        return 0;
+    }
+    switch (msg) {
+        case ui::WM_DESTROY:
+            Destroyed(*ctx);
+            return 0;
+        case ui::WM_MOVE:
+            Moved(*ctx);
+            return 0;
+        case ui::WM_SIZE:
+            Sized(*ctx, wParam);
+            return 0;
+        case ui::WM_ACTIVATE:
+        case ui::WM_KILLFOCUS:
+            RememberFocus(*ctx);
+            return ui::DefWindowProc(hwnd, msg, wParam, lParam);
+        case ui::WM_SETFOCUS:
+            RestoreFocus(*ctx);
+            return 0;
+        case ui::WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == ui::SC_MINIMIZE) RememberFocus(*ctx);
+            return ui::DefWindowProc(hwnd, msg, wParam, lParam);
+        case ui::WM_CLOSE:
+            CloseStatusWindow(hwnd, 1);
+            return 0;
+        case ui::WM_QUERYENDSESSION:
+            SavePosition(*ctx);
+            return 1;
+        case ui::WM_SYSCOLORCHANGE:
+            ForwardToDialogs(
+                msg, wParam, lParam,
+                {ctx->base, ctx->tab, ctx->page(kPage153), ctx->page(kPage154), ctx->page(kPage155),
+                 ctx->page(kPage156), ctx->page(kPage157), ctx->page(kPage158), ctx->alert});
+            return 0;
+        case ui::WM_DISPLAYCHANGE:
+            LoadIcons(*ctx);
+            SetWindowIcons(*ctx);
+            ForwardToDialogs(
+                msg, wParam, lParam,
+                {ctx->page(kPage155), ctx->page(kPage153), ctx->page(kPage157), ctx->alert});
+            return 0;
+        case ui::WM_HELP:
+        case ui::VLM_STATUS_WINDOW_HELP:
+            // The help file opens here once the window has its help.
+            return 1;
+        case ui::WM_COMMAND:
+            return HandleCommand(*ctx, hwnd, wParam, lParam);
+        case ui::VLM_REFRESH_DONE:
+            if (ctx->state)
+                PostRereads(*ctx, ctx->state->record().RefreshCompleted(), wParam, lParam);
+            return 0;
+        case ui::VLM_UPDATE_REQUEST:
+            PostRereads(*ctx, PrinterStatusRecord::UpdateRequested(), wParam, lParam);
+            return 0;
+        default:
+            return ui::DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_window,
+                           ui::HWND* window_pair, const ui::AccelTable** accelerators,
+                           std::uint32_t* error_code) {
+    if (!host) return OVSW_ERR_GENERAL;
+    if (!window_pair) {
+        if (error_code) *error_code = OVSW_ERROR_NO_WINDOW_PAIR;
+        return 0;
+    }
+    std::unique_ptr<StatusWindowContext> owned(new (std::nothrow) StatusWindowContext);
+    if (!owned || !printer) return OVSW_ERR_GENERAL;
+    StatusWindowContext& ctx = *owned;
+
+    ctx.printer_name = PrinterNameFromAnsi(printer);
+    ctx.user_name = CurrentUserName();
+    ctx.driver_name = ReadDriverName(ctx.printer_name);
+    ctx.class_suffix = text::FromAnsi(ctx.driver_name);
+    ctx.lang_id = ChooseWindowLanguage(reg::DefaultRegistry(), ctx.class_suffix,
+                                       [] { return UserDefaultUiLanguage(); });
+    LoadIcons(ctx);
+    RegisterWindowClasses(ctx);
+
+    const ui::HWND main =
+        ui::CreateWindowEx(0, ClassName(kMainClassPrefix, ctx.class_suffix),
+                           FormatText(ctx.lang_id, kStrWindowTitle, ctx.printer_name), kMainStyle,
+                           0, 0, 0, 0, 0, 0, reinterpret_cast<ui::LPARAM>(&ctx));
+    if (!main) return OVSW_ERR_GENERAL;
+    owned.release();  // the main window owns the context from here on
+    if (main_window) *main_window = main;
+
+    ctx.srm = std::make_unique<SrmBinding>(sys::DefaultLibraryLoader());
+    if (const int bound = ctx.srm->Bind(); bound != 0) return bound;
+    if (!ctx.srm->Open(ctx.printer_name)) return OVSW_ERR_OPEN_MANAGER;
+    ctx.manager = std::make_unique<SrmEntryManager>(ctx.srm->Entries());
+    ctx.state = std::make_unique<StatusState>(*ctx.manager, ctx.polling_mutex, ctx.user_name);
+    ctx.state->record().RegisterNotifications(main);
+    ctx.state->FirstReads();
+    EvaluatePopUp(ctx, false);
+
+    CreatePages(ctx);
+    ctx.position = PrinterSettings(reg::DefaultRegistry()).ReadPosition(ctx.printer_name);
+    ctx.previous_position = ctx.position;
+    ctx.position_loaded = true;
+    LayOut(ctx);
+    CreateTonerAlert(ctx);
+
+    window_pair[0] = main;
+    window_pair[1] = ctx.alert;
+    if (accelerators) *accelerators = &ctx.accelerators;
+
+    // The library's own folder becomes the process's current folder, as the
+    // files it ships with are looked for there.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&InitializeStatusWindow), &info) != 0 &&
+        info.dli_fname) {
+        std::error_code ec;
+        const auto folder = std::filesystem::absolute(info.dli_fname, ec).parent_path();
+        if (!ec && !folder.empty()) std::filesystem::current_path(folder, ec);
+    }
+    ui::ShowWindow(main, ui::SW_HIDE);
+    return 0;
+}
+
+int DisplayStatusWindow(ui::HWND main_window, int kind) {
+    StatusWindowContext* found = FindContext(main_window);
+    if (!found) return 1;
+    StatusWindowContext& ctx = *found;
+    // A window whose status manager could not be opened shows nothing.
+    if (!ctx.state) return 0;
+    StatusState& s = *ctx.state;
+    const bool requested = kind == OVSW_SHOW_REQUESTED || kind == OVSW_SHOW_REQUESTED2;
+
+    s.record().Read(ValueId::UserAuthority);
+    if ((Flags(s, ValueId::UserAuthority) & 1) == 0) {
+        if (requested) ui::PostMessage(ctx.main, ui::VLM_VALUE_USER_AUTHORITY);
+        return 0;
+    }
+    ctx.display_request = requested;
+
+    if (requested && ui::IsWindowVisible(ctx.main)) {
+        if (ui::IsIconic(ctx.main)) {
+            PlaceAtPosition(ctx);
+            ui::ShowWindow(ctx.main, ui::SW_RESTORE);
+        }
+        BringToForeground(ctx.main);
+        return 0;
+    }
+    if (requested) {
+        if (!Polling(s) && ServiceBit(s.record().Value(ValueId::CurrentStatus)))
+            ui::PostMessage(ctx.main, ui::WM_COMMAND, ui::MAKEWPARAM(kCmdRefresh, 0));
+        const ConnectionState state = s.EvaluateConnectionState();
+        ConnectionConsequences(ctx, state);
+        if (state == kNotConnected) {
+            ctx.display_request = false;
+            return 0;
+        }
+        PlaceAtPosition(ctx);
+        BringToForeground(ctx.main);
+        ui::ShowWindow(ctx.main, ui::SW_RESTORE);
+        SelectFirstTab(ctx);
+    } else if (ctx.show_minimized) {
+        ui::ShowWindow(ctx.main, ui::SW_SHOWMINIMIZED);
+    } else {
+        const ui::POINT corner =
+            BottomRightIn(ui::GetPrimaryMonitor().work_area, ui::SIZE{ctx.width, ctx.height});
+        if (ui::IsIconic(ctx.main)) ui::ShowWindow(ctx.main, ui::SW_RESTORE);
+        ui::SetWindowPos(ctx.main, ui::HWND_TOP, corner.x, corner.y, 0, 0,
+                         ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
+        ui::ShowWindow(ctx.main, ui::SW_RESTORE);
+        BringToForeground(ctx.main);
+        SelectFirstTab(ctx);
+    }
+    ui::SetWindowPos(ctx.main, ui::HWND_TOP, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
+    EvaluateTonerAlert(ctx, AlertMode::kShow);
+    return 0;
+}
+
+int CloseStatusWindow(ui::HWND main_window, int by_user) {
+    StatusWindowContext* found = FindContext(main_window);
+    if (!found) return 1;
+    StatusWindowContext& ctx = *found;
+    if (!ctx.display_request) ctx.user_closed = by_user ? 3u : 0u;
+    if (!by_user && ctx.state) {
+        // The printer is still being looked at by the service on the user's
+        // behalf: the pop-up rules leave the window as it is.
+        StatusState& s = *ctx.state;
+        s.record().Read(ValueId::PrinterExtStatus);
+        s.record().Read(ValueId::DualLM);
+        if ((Flags(s, ValueId::PrinterExtStatus) & status::kExtStatusAvailable) == 0 &&
+            (Flags(s, ValueId::DualLM) & 1) != 0)
+            return 0;
+    }
+    if (ctx.page(kPage158)) ui::SetDefaultButton(ctx.page(kPage158), kCmdClose);
+    ctx.focus_memory = 0;
+    ui::ShowWindow(ctx.main, ui::SW_HIDE);
+    ctx.display_request = false;
+    return 0;
+}
+
+int DestroyStatusWindow(ui::HWND main_window) {
+    StatusWindowContext* found = FindContext(main_window);
+    if (!found) return 1;
+    StatusWindowContext& ctx = *found;
+    if (ctx.state) ctx.state->record().CancelNotifications();
+    if (ctx.alert && ui::IsWindow(ctx.alert)) ui::DestroyWindow(ctx.alert);
+    ctx.alert = 0;
+    if (ctx.guide_warning && ui::IsWindow(ctx.guide_warning))
+        ui::EndDialog(ctx.guide_warning, ui::IDCANCEL);
+    SavePosition(ctx);
+    ui::DestroyWindow(ctx.main);
+    return 0;
+}
+
+}  // namespace ov::sw
