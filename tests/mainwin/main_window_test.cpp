@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "tests/ui/testing/harness.h"
 #include "tool/shell/dialog_resources.h"
 
@@ -87,6 +90,54 @@ TEST_F(MainWindowTest, ClosingAsksFirst) {
     EXPECT_EQ(boxes[0].text, u"Are you sure you want to exit Vantrel?");
     EXPECT_EQ(boxes[0].caption, u"Vantrel");
     EXPECT_TRUE(window.context().closing.load());
+}
+
+}  // namespace
+}  // namespace ov::shell
+
+namespace ov::shell {
+namespace {
+
+// A record that says the cover is open, then paper jam.
+class ScriptedReader : public StatusValueReader {
+  public:
+    std::uint32_t word3 = 0x8000;
+    std::optional<std::uint32_t> Read(std::u16string_view name,
+                                      std::span<std::uint8_t> buffer) override {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        if (name == u"PrinterExtStatus") buffer[0] = 7;
+        if (name == u"CurrentStatus") std::memcpy(buffer.data() + 8, &word3, 4);
+        return static_cast<std::uint32_t>(buffer.size());
+    }
+    bool connected() const override { return true; }
+    std::optional<bool> QueueWorksOffline() override { return false; }
+};
+
+TEST(MainWindowStatus, StatusChangesReachTheStatusLine) {
+    ui::testing::UiTestScope scope;
+    StartValues start;
+    start.printer_name = u"Lab";
+    MainWindow window(start, UiLanguage());
+    auto reader = std::make_unique<ScriptedReader>();
+    auto* script = reader.get();
+    window.SetStatusReader(std::move(reader));
+    auto tmpl = LoadDialogTemplate(UiLanguage(), kMainWindowDialogId);
+    ui::testing::WithModalSteps(
+        {[&](DialogDriver& d) {
+            DialogDriver host(window.host().hwnd());
+            EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Cover is Open");
+            script->word3 = 0x10000;
+            ui::PostMessage(d.hwnd(), ui::VLM_STATUS_CHANGED);
+            d.Pump();
+            EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Paper Jam");
+            // A page hides an entry through the main window.
+            ui::PostMessage(d.hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+            d.Pump();
+            EXPECT_EQ(window.host().rows().size(), 3u);
+            window.context().closing = true;
+            d.Close();
+        }},
+        [&] { window.Run(*tmpl); });
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ bool MainWindow::OnInit(ui::HWND hwnd) {
     context_.port_kind = start_.port_kind;
     context_.owner_window.store(hwnd);
 
+    if (!reader_ && app_)
+        reader_ = std::make_unique<ManagerStatusReader>(context_, app_->spooler());
+    OnStatusChanged();
+
     tabs_ = ui::GetDlgItem(hwnd, kTabControlId);
     for (int t = 0; t < kTabCount; ++t)
         if (!tabs_ || ui::tab::InsertItem(tabs_, t, language_.LoadString(kTabTextIds[t])) < 0)
@@ -75,6 +79,12 @@ ui::INT_PTR MainWindow::OnTabNotify(const ui::NMHDR& hdr) {
     }
     if (hdr.code == ui::TCN_SELCHANGE) host_->ShowTab(ui::tab::GetCurSel(tabs_));
     return 0;
+}
+
+void MainWindow::OnStatusChanged() {
+    if (!reader_) return;
+    context_.status_text_id.store(ComputeStatusText(*reader_, context_));
+    if (host_->hwnd()) ui::PostMessage(host_->hwnd(), ui::VLM_UPDATE_STATUS_TEXT);
 }
 
 void MainWindow::End() {
@@ -127,7 +137,17 @@ ui::INT_PTR MainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
         case ui::WM_COMMAND:
             if (ui::LOWORD(wParam) == ui::IDCANCEL) RequestClose();
             return 1;  // Enter does nothing
+        case ui::VLM_STATUS_CHANGED:
+            OnStatusChanged();
+            return 1;
         case ui::VLM_STATUS_SPARE:
+            return 1;
+        case ui::VLM_HIDE_PAGE_ENTRY:
+        case ui::VLM_SHOW_PAGE_ENTRY:
+        case ui::VLM_UPDATE_STATUS_TEXT:
+            // Pages address the main window; the page list and status line
+            // live in PageHost.
+            if (host_->hwnd()) ui::PostMessage(host_->hwnd(), msg, wParam, lParam);
             return 1;
         case ui::VLM_KEY_ACTIVITY:
             if (ui::HWND page = host_->current_page_window())

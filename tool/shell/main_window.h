@@ -10,6 +10,7 @@
 #include "platform/ui/dialog.h"
 #include "tool/shell/page_host.h"
 #include "tool/shell/printer_context.h"
+#include "tool/shell/status_line.h"
 #include "tool/shell/vantrel_app.h"
 
 namespace ov::shell {
@@ -37,6 +38,13 @@ class MainWindow {
     PrinterContext& context() { return context_; }
     PageHost& host() { return *host_; }
 
+    // Where the status computation reads its values (default: the window's
+    // status-manager connection and the application's spooler).
+    void SetStatusReader(std::unique_ptr<StatusValueReader> reader) { reader_ = std::move(reader); }
+    // VLM_STATUS_CHANGED: recomputes the status text, stores it and tells
+    // PageHost.
+    void OnStatusChanged();
+
     // The closing rule: true when the window ended.
     bool RequestClose();
     // Selects tab `tab` (when it exists) and shows its pages from `page`.
@@ -53,6 +61,7 @@ class MainWindow {
     VantrelApp* app_;
     PrinterContext context_;
     std::unique_ptr<PageHost> host_;
+    std::unique_ptr<StatusValueReader> reader_;
     ui::HWND hwnd_ = 0;
     ui::HWND tabs_ = 0;
 };

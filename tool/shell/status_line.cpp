@@ -155,3 +155,37 @@ int ComputeStatusText(StatusValueReader& reader, PrinterContext& context) {
 }
 
 }  // namespace ov::shell
+
+#include "platform/spooler/spooler.h"
+#include "tool/link/status_manager.h"
+
+namespace ov::shell {
+
+bool ManagerStatusReader::connected() const {
+    const auto& c = context_.status_manager;
+    return c.manager && c.manager->IsBound() && c.handle;
+}
+
+std::optional<std::uint32_t> ManagerStatusReader::Read(std::u16string_view name,
+                                                       std::span<std::uint8_t> buffer) {
+    if (!connected()) return std::nullopt;
+    const std::u16string key(name);
+    std::uint32_t needed = 0;
+    const int rc = context_.status_manager.manager->GetPrinterStatusW(
+        context_.status_manager.handle, key.c_str(), buffer.data(),
+        static_cast<std::uint32_t>(buffer.size()), &needed);
+    if (rc != OVSRM_OK) return std::nullopt;
+    // Never more than the buffer holds, whatever the library reports.
+    return std::min<std::uint32_t>(needed, static_cast<std::uint32_t>(buffer.size()));
+}
+
+std::optional<bool> ManagerStatusReader::QueueWorksOffline() {
+    auto printer = spooler_.OpenPrinterW(context_.printer_name);
+    if (!printer) return std::nullopt;
+    auto info = spooler_.GetPrinterW(printer.value());
+    spooler_.ClosePrinter(printer.value());
+    if (!info) return std::nullopt;
+    return (info.value().attributes & spool::kPrinterAttributeWorkOffline) != 0;
+}
+
+}  // namespace ov::shell

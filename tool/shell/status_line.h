@@ -80,3 +80,27 @@ class StatusValueReader {
 int ComputeStatusText(StatusValueReader& reader, PrinterContext& context);
 
 }  // namespace ov::shell
+
+namespace ov::spool {
+class Spooler;
+}
+
+namespace ov::shell {
+
+// Reads through the main window's status-manager connection and asks the
+// spooler about the queue named by the context.
+class ManagerStatusReader : public StatusValueReader {
+  public:
+    ManagerStatusReader(const PrinterContext& context, spool::Spooler& spooler)
+        : context_(context), spooler_(spooler) {}
+    std::optional<std::uint32_t> Read(std::u16string_view name,
+                                      std::span<std::uint8_t> buffer) override;
+    bool connected() const override;
+    std::optional<bool> QueueWorksOffline() override;
+
+  private:
+    const PrinterContext& context_;
+    spool::Spooler& spooler_;
+};
+
+}  // namespace ov::shell
