@@ -16,6 +16,7 @@ MainWindow::MainWindow(StartValues start, UiLanguage language, PageFactory facto
 }
 
 MainWindow::~MainWindow() {
+    if (watch_) watch_->Stop();
     host_.reset();
     if (hwnd_ && ui::IsWindow(hwnd_)) ui::DestroyWindow(hwnd_);
 }
@@ -64,7 +65,15 @@ bool MainWindow::OnInit(ui::HWND hwnd) {
     ui::HWND page_host = host_->Create(hwnd, std::max(0, ui::tab::GetCurSel(tabs_)));
     if (!page_host) return false;
     ui::MoveWindow(page_host, 1, area.top, area.right - area.left - 4, area.bottom - area.top);
-    if (app_) app_->SetMainWindow(hwnd);
+    if (app_) {
+        app_->SetMainWindow(hwnd);
+        // The watch opens the queue by the name served at start; it never
+        // reads the context's name, which this thread may change.
+        const std::u16string name = context_.printer_name;
+        watch_ = std::make_unique<StatusWatch>(
+            app_->spooler(), [name] { return name; }, [this] { OnStatusChanged(); });
+        watch_->Start();
+    }
     return true;
 }
 
@@ -161,6 +170,7 @@ ui::INT_PTR MainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
                     ApplyForwardedStart(f->tab, f->page);
             return 0;
         case ui::WM_DESTROY:
+            if (watch_) watch_->Stop();
             context_.owner_window.store(0);
             if (app_ && app_->main_window() == hwnd) app_->SetMainWindow(0);
             return 0;

@@ -11,6 +11,7 @@
 #include "tool/shell/page_host.h"
 #include "tool/shell/printer_context.h"
 #include "tool/shell/status_line.h"
+#include "tool/shell/status_line_watch.h"
 #include "tool/shell/vantrel_app.h"
 
 namespace ov::shell {
@@ -62,6 +63,7 @@ class MainWindow {
     PrinterContext context_;
     std::unique_ptr<PageHost> host_;
     std::unique_ptr<StatusValueReader> reader_;
+    std::unique_ptr<StatusWatch> watch_;
     ui::HWND hwnd_ = 0;
     ui::HWND tabs_ = 0;
 };
