@@ -1,0 +1,115 @@
+#include "tool/pages/printer_info.h"
+
+#include "tool/pages/combo.h"
+
+namespace ov::pages {
+
+namespace {
+
+constexpr std::u16string_view kDeviceQuery = u"@PJL INFO IWADEVICE\r\n";
+constexpr std::u16string_view kOptionsQuery = u"@PJL INFO IWAOPTIONS\r\n";
+
+constexpr QueryRecord kQuery[] = {
+    {{kDeviceQuery, u"SERVICETAG=", u"EXPCODE=", u"SERIALNUM=", u"PRINTERTYPE=", u"ASSETNUM=",
+      u"TOTALMEMORY=", u"PROCESSER=", u"FWVER=", u"NICVER=", u"MCUVER=", u"COLORSPEED=",
+      u"MONOSPEED="}},
+    {{kOptionsQuery, kOptionsQuery}},
+};
+
+constexpr ValueEntry kPrinterTypes[] = {{7044, u"COLOR"}, {7045, u"MONO"}};
+
+// The page value of each field, in field order.
+constexpr std::u16string_view kFieldKeys[kPrinterInfoFieldCount] = {
+    u"EXPCODE=", u"SERIALNUM=", u"PRINTERTYPE=", u"ASSETNUM=",   u"TOTALMEMORY=", u"PROCESSER=",
+    u"FWVER=",   u"NICVER=",    u"MCUVER=",      u"COLORSPEED=", u"MONOSPEED="};
+
+constexpr std::uint32_t kNoValue = 7764;  // "--"
+constexpr std::uint32_t kMBytes = 7046;
+constexpr std::uint32_t kMHertz = 7047;
+constexpr std::uint32_t kPagesPerMinute = 7048;
+
+std::u16string TrimLineEnds(std::u16string s) {
+    while (!s.empty() && (s.back() == u'\r' || s.back() == u'\n'))
+        s.pop_back();
+    return s;
+}
+
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QueryTable PrinterInfoQuery() {
+    return kQuery;
+}
+
+int HandlePrinterInfoReply(const ReplyList* list, PrinterInfoValues& values,
+                           shell::PrinterContext& context, const StringSource& strings,
+                           std::vector<PostedMessage>& posts) {
+    if (!list) return 1;
+    const std::u16string tag_before = context.service_tag;
+    if (!IsReplyComplete(*list, kQuery)) return -1;
+
+    for (const auto& entry : *list) {
+        if (EqualsIgnoreCase(entry.key, kDeviceQuery)) {
+            const std::u16string& body = entry.value;
+            context.device_texts[shell::kAutoPowerOffText] = ExtractField(body, u"AUTOPOWEROFF=");
+            context.service_tag = ExtractField(body, u"SERVICETAG=");
+            for (std::size_t f = 0; f < kPrinterInfoFieldCount; ++f)
+                values.fields[f] = ExtractField(body, kFieldKeys[f]);
+            values.fields[kPrinterType] =
+                MapToDisplay(values.fields[kPrinterType], kPrinterTypes, 2, strings);
+        } else if (EqualsIgnoreCase(entry.key, kOptionsQuery)) {
+            context.device_texts[shell::kPrinterOptionsText] = entry.value;
+        }
+    }
+    const auto& fw = values.fields[kFirmware];
+    context.new_firmware.store(!fw.empty() && IsNewFirmware(fw) ? 1 : 0);
+    values.data_acquired = true;
+
+    bool hidden = context.tcpip_page_hidden.load();
+    posts = NotificationsAfterReply(tag_before, context.service_tag,
+                                    context.device_texts[shell::kPrinterOptionsText], hidden);
+    context.tcpip_page_hidden.store(hidden);
+    return 0;
+}
+
+void ClearPrinterInfo(PrinterInfoValues& values) {
+    values.data_acquired = false;
+    for (auto& f : values.fields)
+        f.clear();
+}
+
+std::vector<PrinterInfoRow> PrinterInfoRows(const PrinterInfoValues& values,
+                                            const shell::PrinterContext& context,
+                                            const StringSource& strings) {
+    auto cell = [&](std::u16string v, std::uint32_t unit) {
+        if (v.empty()) return values.data_acquired ? std::u16string() : strings.Text(kNoValue);
+        if (unit) v += u" " + strings.Text(unit);
+        return v;
+    };
+    const auto& f = values.fields;
+    return {
+        // After a failed read every cell reads "--", the kept service tag too.
+        {7033, cell(values.data_acquired ? TrimLineEnds(context.service_tag) : u"", 0)},
+        {7836, cell(f[kExpressCode], 0)},
+        {7034, cell(f[kSerialNumber], 0)},
+        {7035, cell(f[kPrinterType], 0)},
+        {7036, cell(f[kAssetTag], 0)},
+        {7037, cell(f[kMemory], kMBytes)},
+        {7038, cell(f[kProcessorSpeed], kMHertz)},
+        {7039, cell(f[kFirmware], 0)},
+        {7040, cell(f[kNetworkFirmware], 0)},
+        {7041, cell(f[kMcuFirmware], 0)},
+        {7042, cell(f[kColorSpeed], kPagesPerMinute)},
+        {7043, cell(f[kMonoSpeed], kPagesPerMinute)},
+    };
+}
+
+}  // namespace ov::pages

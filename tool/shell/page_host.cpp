@@ -1,0 +1,273 @@
+#include "tool/shell/page_host.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/window.h"
+#include "tool/shell/dialog_resources.h"
+
+namespace ov::shell {
+
+namespace {
+
+// The empty page: a focus sink and one line of text.
+constexpr std::string_view kEmptyPageTemplate =
+    "dialog 1\n"
+    "size 340 200\n"
+    "style child controlparent\n"
+    "control static 54 0 0 0 0\n"
+    "control static 1000 10 10 320 10 text=7900\n";
+
+std::u16string TrimLineEnds(std::u16string s) {
+    while (!s.empty() && (s.back() == u'\r' || s.back() == u'\n'))
+        s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::u16string PageTitleText(std::u16string_view text) {
+    std::u16string out;
+    for (char16_t c : text) {
+        out.push_back(c);
+        if (c == u'&') out.push_back(u'&');
+    }
+    return out;
+}
+
+ui::HWND EmptyPage::CreatePageWindow(ui::HWND parent, PrinterContext&, const UiLanguage& language) {
+    auto parsed = ui::ParseDialogTemplate(kEmptyPageTemplate);
+    if (!parsed.dialog) return 0;
+    return ui::CreateDialogIndirectParam(
+        *parsed.dialog, DialogResourcesFor(language), parent,
+        [](ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM) { return ui::INT_PTR{0}; });
+}
+
+std::unique_ptr<HostedPage> MakeEmptyPage(int) {
+    return std::make_unique<EmptyPage>();
+}
+
+PageHost::PageHost(PrinterContext& context, UiLanguage language, PageFactory factory)
+    : context_(context), language_(std::move(language)) {
+    // All pages exist for the main window's life, registered in table order.
+    for (const auto& p : AllPages())
+        if (auto page = factory ? factory(p.dialog_id) : nullptr)
+            registry_[p.dialog_id] = std::move(page);
+}
+
+PageHost::~PageHost() {
+    if (hwnd_ && ui::IsWindow(hwnd_)) ui::DestroyWindow(hwnd_);
+}
+
+HostedPage* PageHost::page(int dialog_id) const {
+    auto it = registry_.find(dialog_id);
+    return it == registry_.end() ? nullptr : it->second.get();
+}
+
+ui::HWND PageHost::Create(ui::HWND parent, int tab) {
+    auto tmpl = LoadDialogTemplate(language_, kPageHostDialogId);
+    if (!tmpl) return 0;
+    tab_ = tab;
+    ui::HWND h = ui::CreateDialogIndirectParam(
+        *tmpl, DialogResourcesFor(language_), parent,
+        [this](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) { return Proc(h, m, w, l); });
+    if (h) ui::ShowWindow(h, ui::SW_SHOW);
+    return h;
+}
+
+bool PageHost::ShowTab(int tab) {
+    if (!list_) return false;
+    tab_ = tab;
+    filling_ = true;
+    DestroyCurrentPage();
+    ui::listview::DeleteAllItems(list_);
+    if (ui::listview::GetColumnCount(list_) == 0) {
+        ui::RECT rc{};
+        ui::GetClientRect(list_, &rc);
+        ui::listview::InsertColumn(list_, 0, u"", rc.right - rc.left);
+    }
+    rows_ = PageListRows(tab, context_.tcpip_page_hidden.load(), context_.port_kind);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        ui::listview::InsertItem(list_, static_cast<int>(i), language_.LoadString(rows_[i].text_id),
+                                 rows_[i].dialog_id);
+    filling_ = false;
+    int index = InitialRowIndex(rows_, initial_page_);
+    initial_page_ = 0;
+    if (!rows_.empty()) SelectRow(index);
+    return true;
+}
+
+void PageHost::SelectRow(int index) {
+    ui::SetFocus(list_);
+    ui::listview::SetItemState(list_, index, ui::LVIS_SELECTED | ui::LVIS_FOCUSED,
+                               ui::LVIS_SELECTED | ui::LVIS_FOCUSED);
+}
+
+LeaveVerdict PageHost::AskLeave() {
+    if (!current_window_) return LeaveVerdict::Leave;
+    ui::HWND apply = ui::GetDlgItem(current_window_, kPageApplyButtonId);
+    const std::u16string caption = language_.LoadString(kVantrelCaptionText);
+    if (apply) {
+        if (!ui::IsWindowEnabled(apply)) return LeaveVerdict::Leave;
+        int answer = ui::MessageBox(hwnd_, language_.LoadString(kLeaveQuestionText), caption,
+                                    ui::MB_ICONQUESTION | ui::MB_OKCANCEL);
+        if (answer == ui::IDOK) {
+            ui::EnableWindow(apply, false);
+            return LeaveVerdict::LeaveAgreed;
+        }
+        return LeaveVerdict::Stay;
+    }
+    if (context_.test_running.load()) {
+        ui::MessageBox(hwnd_, language_.LoadString(kTestRunningText), caption, ui::MB_ICONWARNING);
+        return LeaveVerdict::Stay;
+    }
+    return LeaveVerdict::Leave;
+}
+
+void PageHost::DestroyCurrentPage() {
+    if (current_window_ && ui::IsWindow(current_window_)) ui::DestroyWindow(current_window_);
+    current_window_ = 0;
+    current_id_ = 0;
+}
+
+void PageHost::SwitchTo(int dialog_id) {
+    HostedPage* p = dialog_id ? page(dialog_id) : nullptr;
+    if (!p) {
+        DestroyCurrentPage();
+        return;
+    }
+    ui::HWND window = p->CreatePageWindow(hwnd_, context_, language_);
+    if (!window) return;  // the previous page stays
+
+    ui::RECT list{}, icon{}, sep{}, client{};
+    ui::GetWindowRect(list_, &list);
+    ui::GetWindowRect(ui::GetDlgItem(hwnd_, kPageIconId), &icon);
+    ui::GetWindowRect(ui::GetDlgItem(hwnd_, kSeparatorId), &sep);
+    ui::GetClientRect(hwnd_, &client);
+    for (ui::RECT* r : {&list, &icon, &sep}) {
+        ui::POINT tl{r->left, r->top}, br{r->right, r->bottom};
+        ui::ScreenToClient(hwnd_, &tl);
+        ui::ScreenToClient(hwnd_, &br);
+        *r = {tl.x, tl.y, br.x, br.y};
+    }
+    const int x = list.right + 16;
+    const int y = icon.bottom + 8;
+    ui::MoveWindow(window, x, y, client.right - icon.left - ui::GetSystemMetrics(ui::SM_CXDLGFRAME),
+                   sep.top - icon.bottom - 8);
+    ui::ShowWindow(window, ui::SW_SHOW);
+
+    if (current_window_ && ui::IsWindow(current_window_)) ui::DestroyWindow(current_window_);
+    current_window_ = window;
+    current_id_ = dialog_id;
+
+    if (p->reads_device_data())
+        ui::PostMessage(window, ui::VLM_PAGE_RELOAD);
+    else if (ui::HWND main = ui::GetParent(hwnd_))
+        ui::PostMessage(main, ui::VLM_REQUEST_REFRESH);
+
+    for (const auto& r : rows_)
+        if (r.dialog_id == dialog_id)
+            ui::SetDlgItemText(hwnd_, kPageTitleId, PageTitleText(language_.LoadString(r.text_id)));
+}
+
+void PageHost::UpdateStatusText() {
+    if (int id = context_.status_text_id.load(); id != 0)
+        ui::SetDlgItemText(hwnd_, kStatusLineId,
+                           language_.LoadString(static_cast<std::uint32_t>(id)));
+    auto tag = TrimLineEnds(context_.service_tag);
+    if (!tag.empty()) ui::SetDlgItemText(hwnd_, kServiceTagId, tag);
+}
+
+ui::INT_PTR PageHost::OnListNotify(const ui::NMHDR& hdr) {
+    switch (hdr.code) {
+        case ui::NM_CLICK:
+            gate_.OnClick();
+            return 0;
+        case ui::LVN_KEYDOWN:
+            gate_.OnKey();
+            return 0;
+        case ui::LVN_ITEMCHANGING: {
+            if (filling_) return 0;
+            const auto& nm = reinterpret_cast<const ui::NMLISTVIEW&>(hdr);
+            const ui::UINT lost = nm.uOldState & ~nm.uNewState;
+            const ui::UINT gained = nm.uNewState & ~nm.uOldState;
+            // A move away from the current page: its row gives up selection
+            // or focus, or another row takes them.
+            const bool leaves =
+                (lost & (ui::LVIS_SELECTED | ui::LVIS_FOCUSED)) ||
+                ((gained & ui::LVIS_SELECTED) && static_cast<int>(nm.lParam) != current_id_);
+            if (!leaves || !current_window_) return 0;
+            LeaveVerdict asked = gate_.ShouldAsk() ? AskLeave() : LeaveVerdict::Leave;
+            return gate_.Decide(asked) == LeaveVerdict::Stay ? 1 : 0;
+        }
+        case ui::LVN_ITEMCHANGED: {
+            if (filling_) return 0;
+            const auto& nm = reinterpret_cast<const ui::NMLISTVIEW&>(hdr);
+            const ui::UINT gained = nm.uNewState & ~nm.uOldState;
+            if (nm.iItem >= 0 && (gained & ui::LVIS_SELECTED))
+                SwitchTo(static_cast<int>(nm.lParam));
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
+    switch (msg) {
+        case ui::WM_INITDIALOG:
+            hwnd_ = hwnd;
+            list_ = ui::GetDlgItem(hwnd, kPageListId);
+            if (!ShowTab(tab_)) return 0;
+            UpdateStatusText();
+            return 1;
+        case ui::WM_NOTIFY: {
+            const auto* hdr = reinterpret_cast<const ui::NMHDR*>(lParam);
+            if (hdr && hdr->hwndFrom == list_) {
+                return OnListNotify(*hdr);
+            }
+            return 0;
+        }
+        case ui::VLM_UPDATE_STATUS_TEXT:
+            UpdateStatusText();
+            return 1;
+        case ui::VLM_ADDRESS_CHANGED:
+            if (current_window_ && page(current_id_) && page(current_id_)->reads_device_data())
+                ui::PostMessage(current_window_, ui::VLM_PAGE_RELOAD);
+            return 1;
+        case ui::VLM_HIDE_PAGE_ENTRY: {
+            int selected = ui::listview::GetNextItem(list_, -1, ui::LVNI_SELECTED);
+            const auto text = static_cast<std::uint32_t>(wParam);
+            int keep = RemovePageRow(rows_, text, selected);
+            filling_ = true;
+            for (int i = 0; i < ui::listview::GetItemCount(list_); ++i)
+                if (ui::listview::GetItemText(list_, i, 0) == language_.LoadString(text)) {
+                    ui::listview::DeleteItem(list_, i);
+                    break;
+                }
+            filling_ = false;
+            if (keep >= 0 && keep != ui::listview::GetNextItem(list_, -1, ui::LVNI_SELECTED))
+                SelectRow(keep);
+            return 1;
+        }
+        case ui::VLM_SHOW_PAGE_ENTRY: {
+            const auto text = static_cast<std::uint32_t>(wParam);
+            int at = InsertPageRow(rows_, tab_, text);
+            if (at >= 0) {
+                filling_ = true;
+                ui::listview::InsertItem(list_, at, language_.LoadString(text),
+                                         rows_[static_cast<std::size_t>(at)].dialog_id);
+                filling_ = false;
+            }
+            return 1;
+        }
+        case ui::WM_DESTROY:
+            DestroyCurrentPage();
+            hwnd_ = 0;
+            list_ = 0;
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace ov::shell

@@ -1,0 +1,117 @@
+#pragma once
+// PageHost: the panel under the main window's tabs (template 102). It shows
+// the pages of the selected tab in its page list, creates the selected
+// page's window and destroys the previous one, guards leaving a page with
+// unsaved changes (or while a test runs), and shows the status line and the
+// service tag.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "tool/shell/page_registry.h"
+#include "tool/shell/printer_context.h"
+#include "tool/shell/ui_language.h"
+
+namespace ov::shell {
+
+inline constexpr int kPageHostDialogId = 102;
+inline constexpr int kPageListId = 1200;
+inline constexpr int kServiceTagId = 1201;
+inline constexpr int kPrinterPictureId = 1202;
+inline constexpr int kPageIconId = 1203;
+inline constexpr int kPageTitleId = 1204;
+inline constexpr int kSeparatorId = 1205;
+inline constexpr int kStatusLineId = 1206;
+// Every page: the focus sink, and the apply button of settings pages.
+inline constexpr int kFocusSinkId = 54;
+inline constexpr int kPageApplyButtonId = 50;
+
+inline constexpr std::uint32_t kLeaveQuestionText = 7790;
+inline constexpr std::uint32_t kTestRunningText = 7797;
+inline constexpr std::uint32_t kVantrelCaptionText = 7789;
+inline constexpr std::uint32_t kEmptyPageText = 7900;
+
+// A page object as the host sees it. The object lives as long as the main
+// window; its window exists only while it is the current page.
+class HostedPage {
+  public:
+    virtual ~HostedPage() = default;
+    // Creates the page's window as a child of `parent` (destroying an earlier
+    // one first); 0 on failure.
+    virtual ui::HWND CreatePageWindow(ui::HWND parent, PrinterContext& context,
+                                      const UiLanguage& language) = 0;
+    // The page reads the printer's data when shown.
+    virtual bool reads_device_data() const = 0;
+};
+
+// Makes the page object of a dialog id; null leaves the page out.
+using PageFactory = std::function<std::unique_ptr<HostedPage>(int dialog_id)>;
+
+// A page that is not built yet: an empty page saying so.
+class EmptyPage : public HostedPage {
+  public:
+    ui::HWND CreatePageWindow(ui::HWND parent, PrinterContext& context,
+                              const UiLanguage& language) override;
+    bool reads_device_data() const override { return false; }
+};
+
+// The default factory: an EmptyPage for every page.
+std::unique_ptr<HostedPage> MakeEmptyPage(int dialog_id);
+
+class PageHost {
+  public:
+    PageHost(PrinterContext& context, UiLanguage language, PageFactory factory = MakeEmptyPage);
+    ~PageHost();
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    // Page requested at start (dialog id); used by the next ShowTab.
+    void SetInitialPage(int dialog_id) { initial_page_ = dialog_id; }
+    // Creates the panel as a child of `parent`, showing the pages of `tab`.
+    // 0 on failure.
+    ui::HWND Create(ui::HWND parent, int tab);
+    ui::HWND hwnd() const { return hwnd_; }
+
+    // Fills the page list with the pages of `tab` and selects the row of the
+    // initial page (or the first row).
+    bool ShowTab(int tab);
+    // Asks whether the current page may be left (the answer of LeaveGate).
+    LeaveVerdict AskLeave();
+
+    int tab() const { return tab_; }
+    int current_page_id() const { return current_id_; }
+    ui::HWND current_page_window() const { return current_window_; }
+    const std::vector<PageRow>& rows() const { return rows_; }
+    HostedPage* page(int dialog_id) const;
+
+  private:
+    ui::INT_PTR Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
+    ui::INT_PTR OnListNotify(const ui::NMHDR& hdr);
+    void SwitchTo(int dialog_id);
+    void DestroyCurrentPage();
+    void UpdateStatusText();
+    void SelectRow(int index);
+
+    PrinterContext& context_;
+    UiLanguage language_;
+    std::map<int, std::unique_ptr<HostedPage>> registry_;
+    ui::HWND hwnd_ = 0;
+    ui::HWND list_ = 0;
+    int tab_ = 0;
+    std::vector<PageRow> rows_;
+    int initial_page_ = 0;
+    int current_id_ = 0;
+    ui::HWND current_window_ = 0;
+    LeaveGate gate_;
+    bool filling_ = false;
+};
+
+// The page title as shown: every "&" doubled so it is not an accelerator.
+std::u16string PageTitleText(std::u16string_view text);
+
+}  // namespace ov::shell
