@@ -20,7 +20,8 @@
 
 namespace ov::vigilor {
 
-// Exit codes.
+// Exit codes (the host itself ends with 0, or 1 when it cannot start; the
+// others are those of a second invocation).
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;       // the library, a window or the running host failed
 inline constexpr int kExitUsage = 2;        // bad command line

@@ -2,10 +2,11 @@
 //
 //   vigilor-host [--show QUEUE]
 //
-// Exit status: 0 done; 1 the library or the running host failed; 2 bad
-// command line; 3 no watched printer of that name; 4 the window could not be
-// shown now (the user may not see it, or the printer's status is not
-// available).
+// Exit status of the host: 0 when it was stopped, 1 when it could not start.
+// Of a second invocation, which hands its request to the running host: 0
+// done; 1 the running host does not answer; 3 no watched printer has that
+// name; 4 the window could not be shown now (the user may not see it, or the
+// printer's status is not available). 2 for a bad command line.
 
 #include <pthread.h>
 #include <signal.h>
@@ -332,8 +333,10 @@ void Host::RunLoop() {
 }
 
 void Host::End() {
-    for (const StatusWindow& w : windows_)
+    for (const StatusWindow& w : windows_) {
+        lib_.close(w.main, 0);
         lib_.destroy(w.main);
+    }
     windows_.clear();
     if (list_window_) ui::DestroyWindow(list_window_);
     list_window_ = 0;
@@ -343,17 +346,13 @@ int Host::Run(const CommandLine& cmd) {
     if (!CreateListWindow()) return kExitFailed;
     CreateStatusWindows();
     ui::ShowWindow(list_window_, ui::SW_SHOWNORMAL);
-    int code = kExitOk;
     if (cmd.show) {
         const int shown = Show(*cmd.show);
-        if (shown != 1) {
-            PrintError(shown == 0 ? kStrNoSuchPrinter : kStrNotShown, *cmd.show);
-            code = shown == 0 ? kExitNoSuchQueue : kExitNotShown;
-        }
+        if (shown != 1) PrintError(shown == 0 ? kStrNoSuchPrinter : kStrNotShown, *cmd.show);
     }
     RunLoop();
     End();
-    return code;
+    return kExitOk;
 }
 
 // ------------------------------------------------------------------ stop signals
@@ -368,6 +367,8 @@ class StopSignals {
         sigaddset(&set_, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &set_, nullptr);
     }
+    // Without a host loop to stop, the signals end the process as usual.
+    void Default() { pthread_sigmask(SIG_UNBLOCK, &set_, nullptr); }
     void Start(ui::ThreadId loop_thread) {
         thread_ = std::thread([this, loop_thread] {
             int sig = 0;
@@ -402,6 +403,7 @@ int main(int argc, char** argv) {
 
     const CommandLine cmd = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!cmd.valid) {
+        signals.Default();
         std::fprintf(stderr, "%s\n",
                      text::ToUtf8(text::Format(Text(kStrUsage), {u"vigilor-host"})).c_str());
         return kExitUsage;
@@ -410,8 +412,10 @@ int main(int argc, char** argv) {
     // One host per user: a second one hands its request over.
     sync::NamedMutex instance = sync::NamedMutex::Create(kInstanceMutex);
     const sync::WaitResult taken = instance.Take(0);
-    if (taken != sync::WaitResult::kSignaled && taken != sync::WaitResult::kAbandoned)
+    if (taken != sync::WaitResult::kSignaled && taken != sync::WaitResult::kAbandoned) {
+        signals.Default();
         return Forward(cmd);
+    }
 
     signals.Start(ui::GetCurrentThreadId());
     Host host(lib);

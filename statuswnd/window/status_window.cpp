@@ -42,8 +42,9 @@ struct LiveWindows {
 };
 
 LiveWindows& Live() {
-    static auto* live = new LiveWindows;
-    return *live;
+    // Gone with the library; by then its windows are gone too.
+    static LiveWindows live;
+    return live;
 }
 
 void AddLive(ui::HWND hwnd, StatusWindowContext* ctx) {
