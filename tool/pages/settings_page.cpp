@@ -162,6 +162,7 @@ ui::INT_PTR SettingsPage::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, u
         case ui::WM_TIMER:
             if (wParam == kTimerWithoutAutoOff || wParam == kTimerWithAutoOff) {
                 ui::KillTimer(hwnd, wParam);
+                awaiting_phase_two_ = false;
                 ui::EnableWindow(hwnd, true);
                 ui::PostMessage(hwnd, wParam == kTimerWithAutoOff ? ui::VLM_READ_WITH_AUTOOFF
                                                                   : ui::VLM_READ_WITHOUT_AUTOOFF);
@@ -221,6 +222,7 @@ void SettingsPage::OnInit(ui::HWND hwnd) {
     requester_->SetWindow(hwnd);
     combos_.clear();
     two_phase_ = TwoPhaseRead{};
+    awaiting_phase_two_ = false;
     ui::RECT rc{};
     ui::GetClientRect(hwnd, &rc);
     client_height_at_init_ = rc.bottom - rc.top;
@@ -258,6 +260,7 @@ void SettingsPage::Refresh() {
     // A refresh always starts a read from its beginning.
     ui::KillTimer(hwnd_, kTimerWithoutAutoOff);
     ui::KillTimer(hwnd_, kTimerWithAutoOff);
+    awaiting_phase_two_ = false;
     ui::EnableWindow(hwnd_, true);
     two_phase_ = TwoPhaseRead{};
 
@@ -269,6 +272,7 @@ void SettingsPage::Refresh() {
 void SettingsPage::DeferPhaseTwo(bool with_auto_off) {
     // The printer needs a moment after the probe; the page takes no input
     // meanwhile, so nothing can be applied between the two reads.
+    awaiting_phase_two_ = true;
     ui::EnableWindow(hwnd_, false);
     ui::SetTimer(hwnd_, with_auto_off ? kTimerWithAutoOff : kTimerWithoutAutoOff, kPhaseTwoDelayMs);
 }
@@ -593,8 +597,12 @@ void SettingsPage::SetText(int control_id, std::u16string_view value,
 
 bool SettingsPage::Exchange(const ExchangeRequest& r) {
     if (!requester_ || !Alive()) return false;
-    return link::RequestExchange(*requester_, r.mode, r.readiness_class, r.restart_now, r.flags,
-                                 r.command, r.follow_up);
+    const bool ok = link::RequestExchange(*requester_, r.mode, r.readiness_class, r.restart_now,
+                                          r.flags, r.command, r.follow_up);
+    // The engine enables the page again when it ends; a phase 2 still to
+    // come keeps it disabled.
+    if (awaiting_phase_two_ && Alive()) ui::EnableWindow(hwnd_, false);
+    return ok;
 }
 
 bool SettingsPage::StartQuery(QueryTable table) {

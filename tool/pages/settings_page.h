@@ -221,6 +221,7 @@ class SettingsPage : public shell::HostedPage {
     bool data_acquired_ = false;
     int quiet_ = 0;
     bool destroying_ = false;
+    bool awaiting_phase_two_ = false;
     TwoPhaseRead two_phase_;
     PageScroll scroll_;
     StoredSettings settings_;
