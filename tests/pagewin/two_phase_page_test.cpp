@@ -142,5 +142,18 @@ TEST_F(TwoPhaseTest, IncompletePhaseTwoReplyKeepsThePhase) {
     EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"OFF");
 }
 
+TEST_F(TwoPhaseTest, ReplyWithoutOptionsLeavesTheTcpIpEntryAlone) {
+    // The options were read elsewhere and have since been reset.
+    ctx_.tcpip_page_hidden.store(true);
+    ctx_.device_texts[shell::kPrinterOptionsText].clear();
+    printer_.bodies[kDevice] = "AUTOPOWEROFF=OFF";
+    const ui::HWND hwnd = Show(page);
+    ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+    ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
+
+    EXPECT_TRUE(TakePosts().empty());
+    EXPECT_TRUE(ctx_.tcpip_page_hidden.load());
+}
+
 }  // namespace
 }  // namespace ov::pages::testing
