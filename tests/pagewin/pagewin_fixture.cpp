@@ -112,8 +112,9 @@ PageWindowTest::~PageWindowTest() {
     srm_.CloseManager(handle_);
 }
 
-ui::HWND PageWindowTest::Show(shell::HostedPage& page, int height) {
-    ui::HWND h = page.CreatePageWindow(main_.area(), ctx_, shell::UiLanguage());
+ui::HWND PageWindowTest::Show(shell::HostedPage& page, int height,
+                              const shell::UiLanguage& language) {
+    ui::HWND h = page.CreatePageWindow(main_.area(), ctx_, language);
     EXPECT_NE(h, ui::HWND{0});
     if (!h) return 0;
     ui::MoveWindow(h, 10, 10, 500, height);

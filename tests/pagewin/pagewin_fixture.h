@@ -18,6 +18,7 @@
 #include "tool/pages/page_logic.h"
 #include "tool/shell/page_host.h"
 #include "tool/shell/printer_context.h"
+#include "tool/shell/ui_language.h"
 
 namespace ov::pages::testing {
 
@@ -52,7 +53,8 @@ class PageWindowTest : public ::testing::Test {
     ~PageWindowTest() override;
 
     // Shows the page in the page area, as the page host does.
-    ui::HWND Show(shell::HostedPage& page, int height = 300);
+    ui::HWND Show(shell::HostedPage& page, int height = 300,
+                  const shell::UiLanguage& language = shell::UiLanguage());
     // Handles what is pending on this thread until `done` holds (bounded by
     // real time; false when it did not).
     bool PumpUntil(const std::function<bool()>& done, int real_ms = 20000);

@@ -8,6 +8,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "tests/pagewin/pagewin_fixture.h"
 #include "tool/link/exchange_types.h"
@@ -171,6 +172,23 @@ TEST_F(SettingsPageTest, ReloadShowsTheReplyAndEditsEnableApply) {
         ASSERT_TRUE(edits[i]());
         EXPECT_TRUE(d.Enabled(kApplyButton));
         EXPECT_TRUE(d.Enabled(kRestartButton));
+    }
+}
+
+TEST_F(SettingsPageTest, CaptionsComeInThePagesLanguageAndFitTheirText) {
+    const shell::UiLanguage german(1031);
+    hwnd = Show(page, 300, german);
+    d = DialogDriver(hwnd);
+    for (const auto& [id, text_id] : {std::pair{kApplyButton, 7733u}, {kRestartButton, 7734u}}) {
+        SCOPED_TRACE(id);
+        const std::u16string caption = german.LoadString(text_id);
+        ASSERT_FALSE(caption.empty());
+        EXPECT_EQ(d.Text(id), caption);
+        const ui::SIZE extent = ui::GetTextExtent(d.Item(id), caption);
+        ui::RECT rc{};
+        ui::GetWindowRect(d.Item(id), &rc);
+        EXPECT_EQ(rc.right - rc.left, extent.cx + 15);
+        EXPECT_EQ(rc.bottom - rc.top, extent.cy + 4);
     }
 }
 
