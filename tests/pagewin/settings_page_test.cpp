@@ -175,7 +175,7 @@ TEST_F(SettingsPageTest, ReloadShowsTheReplyAndEditsEnableApply) {
     }
 }
 
-TEST_F(SettingsPageTest, CaptionsComeInThePagesLanguageAndFitTheirText) {
+TEST_F(SettingsPageTest, PageAndEngineSpeakThePagesLanguage) {
     const shell::UiLanguage german(1031);
     hwnd = Show(page, 300, german);
     d = DialogDriver(hwnd);
@@ -190,6 +190,12 @@ TEST_F(SettingsPageTest, CaptionsComeInThePagesLanguageAndFitTheirText) {
         EXPECT_EQ(rc.right - rc.left, extent.cx + 15);
         EXPECT_EQ(rc.bottom - rc.top, extent.cy + 4);
     }
+
+    // The engine's message about a failed read too.
+    printer_.bodies.clear();
+    Reload();
+    EXPECT_EQ(TakeBoxes(),
+              std::vector<std::u16string>{german.LoadString(link::text_id::kQueryFailed)});
 }
 
 TEST_F(SettingsPageTest, ApplySendsOnlyTheChangesAndVerifiesThem) {

@@ -105,8 +105,13 @@ ui::HWND SettingsPage::CreatePageWindow(ui::HWND parent, shell::PrinterContext& 
                                         const shell::UiLanguage& language) {
     if (hwnd_ && ui::IsWindow(hwnd_)) ui::DestroyWindow(hwnd_);
     hwnd_ = 0;
-    if (!requester_ || context_ != &context)
-        requester_ = std::make_unique<link::ExchangeRequester>(context, services_);
+    // The engine's dialogs and messages speak the page's language.
+    if (!requester_ || context_ != &context ||
+        requester_->services().lang_id != language.LangId()) {
+        link::LinkServices services = services_;
+        services.lang_id = language.LangId();
+        requester_ = std::make_unique<link::ExchangeRequester>(context, services);
+    }
     context_ = &context;
     language_ = language;
     auto tmpl = LoadTemplate();
@@ -180,8 +185,7 @@ ui::INT_PTR SettingsPage::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, u
                 ui::PostMessage(hwnd, ui::WM_VSCROLL, ui::MAKEWPARAM(ScrollCode(*r), 0));
             return 0;
         case ui::WM_VSCROLL:
-            if (auto r = RequestForCode(ui::LOWORD(wParam)))
-                OnScroll(*r, static_cast<std::int16_t>(ui::HIWORD(wParam)));
+            if (auto r = RequestForCode(ui::LOWORD(wParam))) OnScroll(*r, ui::HIWORD(wParam));
             return 0;
         case ui::WM_MOUSEWHEEL:
             if (auto r = PageScroll::RequestForWheel(ui::GET_WHEEL_DELTA_WPARAM(wParam)))
