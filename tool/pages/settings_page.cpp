@@ -114,6 +114,7 @@ ui::HWND SettingsPage::CreatePageWindow(ui::HWND parent, shell::PrinterContext& 
     }
     context_ = &context;
     language_ = language;
+    scroll_ = PageScroll{};
     auto tmpl = LoadTemplate();
     if (!tmpl) return 0;
     return ui::CreateDialogIndirectParam(
@@ -192,6 +193,7 @@ ui::INT_PTR SettingsPage::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, u
                 ui::PostMessage(hwnd, ui::WM_VSCROLL, ui::MAKEWPARAM(ScrollCode(*r), 0));
             return 0;
         case ui::WM_SIZE: {
+            if (!hwnd_) return 0;  // the scroll range is set at initialisation
             const int before = scroll_.Position();
             scroll_.Resize(ui::HIWORD(static_cast<std::uint64_t>(lParam)));
             ui::SCROLLINFO si;
