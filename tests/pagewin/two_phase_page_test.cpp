@@ -87,11 +87,6 @@ TEST_F(TwoPhaseTest, ProbeChoosesThePhaseTwoList) {
         ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
         Pump();
 
-        // Between the phases the page waits and takes no input.
-        if (c.device_body) {
-            EXPECT_FALSE(page.data_acquired());
-            EXPECT_FALSE(ui::IsWindowEnabled(hwnd));
-        }
         if (!c.device_body) {
             // A probe without answer fails the read; no second phase.
             EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kQueryFailed)});
@@ -105,6 +100,25 @@ TEST_F(TwoPhaseTest, ProbeChoosesThePhaseTwoList) {
         EXPECT_EQ(ui::GetDlgItemText(hwnd, 2000), u"15");
         EXPECT_TRUE(TakeBoxes().empty());
     }
+}
+
+TEST_F(TwoPhaseTest, PageTakesNoInputBetweenThePhases) {
+    const ui::HWND hwnd = Show(page);
+    ReplyList probe;
+    ASSERT_TRUE(link::ParseReply(std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f", probe));
+    ASSERT_EQ(ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&probe), 0),
+              kReplyAccepted);
+    // The probe's answer asks for the pause.
+    ui::MSG msg;
+    ASSERT_TRUE(ui::PeekMessage(&msg, hwnd, ui::VLM_DEFER_READ_WITHOUT_AUTOOFF,
+                                ui::VLM_DEFER_READ_WITH_AUTOOFF, ui::PM_REMOVE));
+    EXPECT_EQ(msg.message, ui::VLM_DEFER_READ_WITHOUT_AUTOOFF);
+    ui::DispatchMessage(&msg);
+    EXPECT_FALSE(ui::IsWindowEnabled(hwnd));
+
+    ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
+    EXPECT_TRUE(ui::IsWindowEnabled(hwnd));
+    EXPECT_EQ(Queries(), std::vector<std::u16string>{QueryCommandText(kWithout)});
 }
 
 TEST_F(TwoPhaseTest, PhaseTwoWaitsThreeSecondsOnTheClock) {
