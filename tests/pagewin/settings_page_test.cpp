@@ -245,24 +245,22 @@ TEST_F(SettingsPageTest, VerificationPassAnswers) {
     ASSERT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
     ASSERT_TRUE(page.stored().changed[0]);
 
+    // The read-back after an apply, in order.
     struct Case {
         const char* name;
-        std::u16string reply;
-        ui::LPARAM lparam;
+        std::u16string reply;  // empty: no list
         ui::LRESULT answer;
     };
     const std::vector<Case> cases = {
-        {"no list", u"", ui::VERIFY_PASS, kReplyNothingToDo},
-        {"printer differs", Reply(u"ABC123", u"DUPLEX", u"MONO"), ui::VERIFY_PASS,
-         kReplyVerifyFailed},
-        {"printer agrees, ignoring case", Reply(u"ABC123", u"DUPLEX", u"color"), ui::VERIFY_PASS,
-         kReplyAccepted},
+        {"no list", u"", kReplyNothingToDo},
+        {"printer differs", Reply(u"ABC123", u"DUPLEX", u"MONO"), kReplyVerifyFailed},
+        {"printer agrees, ignoring case", Reply(u"ABC123", u"DUPLEX", u"color"), kReplyAccepted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ui::LRESULT r = c.reply.empty()
-                                  ? ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, 0, c.lparam)
-                                  : Deliver(c.reply, c.lparam);
+                                  ? ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, 0, ui::VERIFY_PASS)
+                                  : Deliver(c.reply, ui::VERIFY_PASS);
         EXPECT_EQ(r, c.answer);
     }
     EXPECT_EQ(page.stored().values[0], u"COLOR") << "a verification pass never stores";

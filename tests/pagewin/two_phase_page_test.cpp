@@ -28,6 +28,7 @@ class TwoPhasePage : public SettingsPage {
   public:
     TwoPhasePage() : SettingsPage(1, {}, 1) {}
     int replies_stored = 0;
+    int probes = 0;
 
   protected:
     std::optional<ui::DialogTemplate> LoadTemplate() const override {
@@ -39,6 +40,7 @@ class TwoPhasePage : public SettingsPage {
     }
     ControlTable Controls() const override { return kControls; }
     const PhaseTwoLists* TwoPhaseLists() const override { return &kLists; }
+    void OnPhaseOneReply(const ReplyList&) override { ++probes; }
     void ShowValues() override { SetText(2000, settings().values[0], u"--"); }
     int StoreReply(const ReplyList& list, Verification& verify) override {
         ++replies_stored;
@@ -147,12 +149,14 @@ TEST_F(TwoPhaseTest, IncompletePhaseTwoReplyKeepsThePhase) {
     EXPECT_EQ(deliver(first), kReplyIncomplete);
     EXPECT_EQ(deliver(first + kAutoSwitch + u"ON\r\n\f"), kReplyAccepted);
     EXPECT_EQ(page.replies_stored, 1) << "the longer reply is a phase-2 reply, not a new probe";
+    EXPECT_EQ(page.probes, 1);
     EXPECT_TRUE(page.data_acquired());
     EXPECT_EQ(page.stored().values[0], u"30");
 
     // The next reply (the re-read after an apply, say) is a new probe.
     EXPECT_EQ(deliver(std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f"), kReplyAccepted);
     EXPECT_EQ(page.replies_stored, 1);
+    EXPECT_EQ(page.probes, 2);
     EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"OFF");
 }
 

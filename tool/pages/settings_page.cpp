@@ -314,6 +314,7 @@ int SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lParam) {
             const ProbeOutcome probe = two_phase_.OnPhaseOneReply(*list);
             context_->device_texts[shell::kAutoPowerOffText] = probe.auto_power_off;
             ui::PostMessage(hwnd_, probe.defer_message);
+            OnPhaseOneReply(*list);
             return kReplyAccepted;
         }
         table = ChooseQueryList(*lists, context_->device_texts[shell::kAutoPowerOffText],

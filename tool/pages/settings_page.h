@@ -109,6 +109,9 @@ class SettingsPage : public shell::HostedPage {
     // verification pass compares instead of storing. Returns 0, or a value
     // of the page's own that VLM_PJL_REPLY answers.
     virtual int StoreReply(const ReplyList& list, Verification& verify) = 0;
+    // A phase-1 reply of a two-phase read was taken (AutoPowerOff is set and
+    // phase 2 asked for); pages that show something at this point do it here.
+    virtual void OnPhaseOneReply(const ReplyList& list) { (void)list; }
     // What the page posts to the main window after an accepted reply;
     // StandardNotifications by default.
     virtual std::vector<PostedMessage> Notifications(std::u16string_view tag_before,
