@@ -109,12 +109,13 @@ TEST_F(PrinterInfoPageTest, ShowsThePrinterAndRecordsItsFacts) {
     // Columns: the labels get half the width plus 20 pixels.
     const ui::HWND list = ui::GetDlgItem(hwnd, kPrinterInfoListId);
     EXPECT_EQ(ui::listview::GetColumnWidth(list, 0) - ui::listview::GetColumnWidth(list, 1), 40);
-    // The page is as tall as the list and a margin.
+    // The page is as tall as the list and a margin: its scroll range.
     ui::RECT rc{};
     ui::GetWindowRect(list, &rc);
     ui::MapWindowRect(0, hwnd, &rc);
-    EXPECT_EQ(static_cast<PrinterInfoPage*>(page.get())->scroll().MaxPosition(),
-              std::max(0, rc.bottom + 8 - 300));
+    ui::SCROLLINFO si;
+    ASSERT_TRUE(ui::GetScrollInfo(hwnd, ui::SB_VERT, &si));
+    EXPECT_EQ(si.nMax + 1, rc.bottom + 8);
 }
 
 TEST_F(PrinterInfoPageTest, FailedReadShowsDashesAndDisablesTheList) {
