@@ -54,19 +54,6 @@ WindowSizeRules MainWindowSize(int dpi, int work_height) {
     return r;
 }
 
-std::optional<ui::SIZE> PngSize(const std::vector<std::uint8_t>& bytes) {
-    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < 24 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return {};
-    if (!std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return {};
-    const auto be32 = [&](std::size_t at) {
-        return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-               (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
-    };
-    const std::uint32_t w = be32(16), h = be32(20);
-    if (w == 0 || h == 0 || w > 0x7FFF || h > 0x7FFF) return {};
-    return ui::SIZE{static_cast<int>(w), static_cast<int>(h)};
-}
-
 MainWindow::MainWindow(StartValues start, UiLanguage language, MainWindowServices services,
                        const PageFactoryMaker& pages)
     : start_(std::move(start)),

@@ -79,10 +79,6 @@ struct WindowSizeRules {
 };
 WindowSizeRules MainWindowSize(int dpi, int work_height);
 
-// Width and height of a PNG picture from its header; nothing when the bytes
-// are not a PNG.
-std::optional<ui::SIZE> PngSize(const std::vector<std::uint8_t>& bytes);
-
 // Turns the printer link's services into the page objects' factory.
 using PageFactoryMaker = std::function<PageFactory(const link::LinkServices&)>;
 
