@@ -6,11 +6,13 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/sync/event.h"
 #include "platform/sync/named_mutex.h"
 #include "platform/sync/thread.h"
 #include "platform/text/text.h"
 #include "platform/ui/input.h"
 #include "tests/mainwin/main_window_fixture.h"
+#include "tool/link/exchange_support.h"
 #include "tool/shell/instance.h"
 
 namespace ov::shell {
@@ -229,6 +231,37 @@ TEST_F(MainWindowTest, APrinterUnreachableAfterAPortChangeEndsTheVantrelWithoutA
         }
         SetValue(u"PrinterExtStatus", Word32(0x7));
     }
+}
+
+TEST_F(MainWindowTest, ALostPrinterEndsTheProgressAndTheWindowWithoutAQuestion) {
+    // A progress dialog of a running exchange, played by a plain window.
+    std::vector<ui::WPARAM> ends;
+    ui::WNDCLASS wc;
+    wc.name = u"MainWindowTest.Progress";
+    wc.proc = [&](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
+        if (m == ui::VLM_PROGRESS_END) ends.push_back(w);
+        return ui::DefWindowProc(h, m, w, l);
+    };
+    ui::RegisterClass(wc);
+    const ui::HWND progress = ui::CreateWindow(wc.name, u"", ui::WS_POPUP, 0, 0, 10, 10, 0, 0);
+    // The exchange's event exists and is never signalled: the wait is bounded.
+    const sync::Event exchange = sync::Event::CreateNamed(link::DataEventName(kServed),
+                                                          sync::EventKind::kManualReset, false);
+
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                window.context().progress_window = progress;
+                ui::PostMessage(d.hwnd(), ui::VLM_PRINTER_LOST);
+                d.Pump();
+            }});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(ends[0])), -1);
+    EXPECT_TRUE(window.context().closing.load());
+    EXPECT_EQ(window.context().owner_window.load(), 0u);
+    EXPECT_FALSE(window.notifications_registered());
+    EXPECT_EQ(fake.CountCalls("KillNotificationMsg"), 1u);
+    EXPECT_TRUE(ui::testing::Boxes().empty());
+    ui::DestroyWindow(progress);
 }
 
 TEST_F(MainWindowTest, AQueueThatVanishedEndsTheVantrel) {

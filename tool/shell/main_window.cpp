@@ -406,7 +406,8 @@ void MainWindow::OnPrinterLost() {
     context_.closing.store(true);
     context_.owner_window.store(0);
     if (const ui::HWND progress = context_.progress_window.load())
-        ui::SendMessage(progress, ui::VLM_PROGRESS_END, static_cast<ui::WPARAM>(-1));
+        ui::SendMessage(progress, ui::VLM_PROGRESS_END,
+                        static_cast<ui::WPARAM>(link::kOutcomeClosing));
     // A running exchange gets a moment to let go of the printer.
     if (sync::Event busy = sync::Event::OpenNamed(link::DataEventName(context_.printer_name)))
         busy.Wait(kExchangeReleaseWaitMs);
