@@ -426,6 +426,17 @@ TEST_F(MainWindowTest, TheWindowKeepsItsWidthAndItsHeightBetweenTheLimits) {
                     ui::GetClientRect(d.hwnd(), &client);
                     ui::GetWindowRect(d.Item(kTabControlId), &tabs);
                     EXPECT_EQ(tabs.Width(), client.Width());
+                    // The Help link: 16 pixels from the right edge, its bottom 8
+                    // pixels above the strip's bottom.
+                    ui::RECT link = {}, strip = {};
+                    ui::GetWindowRect(d.Item(kHelpLinkId), &link);
+                    ui::GetWindowRect(d.Item(kStripId), &strip);
+                    ui::MapWindowRect(0, d.hwnd(), &link);
+                    ui::MapWindowRect(0, d.hwnd(), &strip);
+                    ui::MapWindowRect(0, d.hwnd(), &tabs);
+                    EXPECT_EQ(link.right, client.right - 16);
+                    EXPECT_EQ(link.bottom, strip.bottom - 8);
+                    EXPECT_EQ(tabs.top - strip.top, strip.Height());
                 }
                 window.context().closing = true;
                 d.Close();
@@ -452,6 +463,24 @@ TEST_F(MainWindowTest, StatusChangesReachTheStatusLine) {
                 ui::PostMessage(d.hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
                 d.Pump();
                 EXPECT_EQ(window.host().rows().size(), 3u);
+                window.context().closing = true;
+                d.Close();
+            }});
+}
+
+TEST_F(MainWindowTest, TheSpoolerDecidesBetweenReadyAndOffline) {
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                DialogDriver host(window.host().hwnd());
+                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Ready");
+                auto queue = *spooler.Queue(kServed);
+                queue.attributes |= spool::kPrinterAttributeWorkOffline;
+                ASSERT_TRUE(spooler.UpdateQueue(queue));
+                SendAndPump(d, ui::VLM_STATUS_CHANGED);
+                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Offline");
+                spooler.RemoveQueue(kServed);
+                SendAndPump(d, ui::VLM_STATUS_CHANGED);
+                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Unknown");
                 window.context().closing = true;
                 d.Close();
             }});
