@@ -150,6 +150,13 @@ TEST_F(PageHostTest, PictureTitleAndFocusOfThePageArea) {
     EXPECT_EQ(picture.top, list.bottom + kPictureGap);
     EXPECT_LE(std::abs((picture.left + picture.right) - (list.left + list.right)), 1);
     EXPECT_GT(picture.Width(), 0);
+    // The list is as tall as its rows; the picture follows when a row goes.
+    ui::SendMessage(host->hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+    ui::RECT shorter{};
+    ui::GetWindowRect(d.Item(kPageListId), &shorter);
+    EXPECT_LT(shorter.Height(), list.Height());
+    ui::GetWindowRect(d.Item(kPrinterPictureId), &picture);
+    EXPECT_EQ(picture.top, shorter.bottom + kPictureGap);
     // A click on the picture gives the page's focus sink the focus.
     ASSERT_NE(host->current_page_window(), ui::HWND{0});
     EXPECT_TRUE(d.Click(kPrinterPictureId));

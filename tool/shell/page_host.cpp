@@ -114,6 +114,7 @@ bool PageHost::ShowTab(int tab) {
         ui::listview::InsertItem(list_, static_cast<int>(i), language_.LoadString(rows_[i].text_id),
                                  rows_[i].dialog_id);
     filling_ = false;
+    LayoutPicture();
     int index = InitialRowIndex(rows_, initial_page_);
     initial_page_ = 0;
     if (!rows_.empty()) SelectRow(index);
@@ -210,7 +211,13 @@ void PageHost::PlaceCurrentPage() {
 
 void PageHost::LayoutPicture() {
     if (!list_) return;
-    const ui::RECT list = ChildRect(hwnd_, list_);
+    // The page list is as tall as its rows.
+    ui::RECT list = ChildRect(hwnd_, list_);
+    const ui::SIZE rows = ui::listview::ApproximateViewRect(list_, -1);
+    if (rows.cy > 0) {
+        ui::MoveWindow(list_, list.left, list.top, list.Width(), rows.cy + 4);
+        list = ChildRect(hwnd_, list_);
+    }
     int below = list.bottom;
     if (ui::HWND tag = ui::GetDlgItem(hwnd_, kServiceTagId)) {
         const std::u16string text = ui::GetWindowText(tag);
@@ -344,6 +351,7 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
             filling_ = false;
             if (keep >= 0 && keep != ui::listview::GetNextItem(list_, -1, ui::LVNI_SELECTED))
                 SelectRow(keep);
+            LayoutPicture();
             return 1;
         }
         case ui::VLM_SHOW_PAGE_ENTRY: {
@@ -354,6 +362,7 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
                 ui::listview::InsertItem(list_, at, language_.LoadString(text),
                                          rows_[static_cast<std::size_t>(at)].dialog_id);
                 filling_ = false;
+                LayoutPicture();
             }
             return 1;
         }
