@@ -22,6 +22,7 @@ namespace ov::shell {
 namespace {
 
 constexpr ui::COLORREF kStripColor = ui::RGB(0xE4, 0xEC, 0xF4);
+constexpr ui::COLORREF kStripEdgeColor = ui::RGB(0xA0, 0xB4, 0xC8);
 constexpr std::uint32_t kPrinterNameBytes = 520;
 constexpr std::uint32_t kPortBytes = 516;
 
@@ -265,6 +266,7 @@ void MainWindow::DrawStrip(const ui::DRAWITEMSTRUCT& item) {
     ui::Canvas& canvas = *item.canvas;
     const ui::RECT& r = item.rcItem;
     canvas.FillRect(r, kStripColor);
+    canvas.DrawLine({r.left, r.bottom - 1}, {r.right, r.bottom - 1}, kStripEdgeColor);
     if (strip_left_) canvas.DrawImage(strip_left_, r.left, r.top);
     if (strip_right_) {
         const int w = PngSize(strip_right_->data).value_or(ui::SIZE{}).cx;
