@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/registry/memory_registry.h"
 #include "platform/sync/event.h"
 #include "platform/sync/named_mutex.h"
 #include "platform/sync/thread.h"
@@ -484,6 +485,39 @@ TEST_F(MainWindowTest, TheSpoolerDecidesBetweenReadyAndOffline) {
                 window.context().closing = true;
                 d.Close();
             }});
+}
+
+TEST_F(MainWindowTest, PagesGetTheLinkServicesOfTheApplication) {
+    reg::MemoryRegistry registry;
+    ASSERT_EQ(registry.ImportText(
+                  reg::HKEY_LOCAL_MACHINE,
+                  "Windows Registry Editor Version 5.00\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvo\\Vigilor\\Printers\\Orvo 7730cx "
+                  "Color Printer PCL6]\n\"PanelKey\"=hex:01,02,03,04\n\"LangID\"=dword:00000407\n"),
+              reg::ERROR_SUCCESS);
+    VantrelServices app_services;
+    app_services.spooler = &spooler;
+    app_services.registry = &registry;
+    app_services.resolver = &resolver;
+    VantrelApp app(app_services);
+    app.SetModelKey(u"Orvo 7730cx Color Printer PCL6");
+    MainWindowServices services = Services();
+    services.app = &app;
+    std::vector<int> made;
+    link::LinkServices seen;
+    MainWindow window(Start(), app.Language(), services, [&](const link::LinkServices& s) {
+        seen = s;
+        return [&made](int id) {
+            made.push_back(id);
+            return MakeEmptyPage(id);
+        };
+    });
+    EXPECT_EQ(seen.lang_id, 1031);
+    EXPECT_EQ(seen.panel_key, (link::PanelKey{1, 2, 3, 4}));
+    EXPECT_NE(seen.spooler, nullptr);
+    // Every page is made once, in the order of the page table.
+    EXPECT_EQ(made, (std::vector<int>{103, 104, 105, 106, 109, 110, 111, 112, 113, 114, 115,
+                                      116, 119, 117, 118, 124, 125, 126, 127, 128, 129}));
 }
 
 TEST(MainWindowRules, SizeFollowsTheScreen) {

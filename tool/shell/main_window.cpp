@@ -414,6 +414,9 @@ void MainWindow::OnPrinterLost() {
     if (sync::Event busy = sync::Event::OpenNamed(link::DataEventName(context_.printer_name)))
         busy.Wait(kExchangeReleaseWaitMs);
     KillNotifications();
+    // Every modal loop of the program ends, message boxes included: nobody
+    // is asked anything about a printer that is gone.
+    if (services_.app) services_.app->RequestEnd();
     RequestClose();
 }
 
