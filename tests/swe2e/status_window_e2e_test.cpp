@@ -143,6 +143,33 @@ TEST_F(StatusWindowEndToEndTest, APaperJamShowsWithinOnePollAndClearingItBringsB
     EXPECT_FALSE(ui::IsWindow(main));
 }
 
+// The window calls the status manager only when it is told something; after
+// the service was restarted it is told again without anybody's help.
+TEST_F(StatusWindowEndToEndTest, AfterTheServiceRestartsTheWindowFollowsThePrinterAgain) {
+    Env env({SimPrinter(kQueue, {}, true)}, PollEvery(kPollMs));
+    ASSERT_TRUE(env.ok()) << env.why();
+    StatusWindowLibrary lib;
+    ASSERT_TRUE(lib.ok()) << dlerror();
+    int host_value = 1;
+    ui::HWND main = 0;
+    ui::HWND pair[2] = {0, 0};
+    const ui::AccelTable* accelerators = nullptr;
+    std::uint32_t error = 0;
+    ASSERT_EQ(lib.initialize(kQueue, 0, &host_value, &main, pair, &accelerators, &error), 0);
+    const ui::HWND text = Control(main, 153, 201);
+    ASSERT_GE(PumpUntilStatusText(text, kReady), 0) << text::ToUtf8(ui::GetWindowText(text));
+
+    env.StopService();
+    ASSERT_TRUE(env.RestartService(PollEvery(kPollMs)));
+    ASSERT_TRUE(env.sim().Ctl(kQueue, {"jam", "tray1"}));
+    EXPECT_GE(PumpUntilStatusText(text, kJamAtTray1), 0) << text::ToUtf8(ui::GetWindowText(text));
+
+    EXPECT_EQ(lib.destroy(main), 0);
+    ui::MSG m;
+    while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
+        if (m.message == ui::WM_QUIT) break;
+}
+
 // vigilor-host with the real status chain: it makes a window for the queue
 // of the supported model and shows it when a second invocation asks, once
 // the service has told the window that the printer's status is available.
