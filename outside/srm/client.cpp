@@ -249,6 +249,11 @@ Connection::~Connection() {
 }
 
 void Connection::Shut() {
+    {
+        // Ended on purpose: nobody is to connect again for it.
+        std::lock_guard lock(mutex_);
+        shut_ = true;
+    }
     ::shutdown(fd_, SHUT_RDWR);
     Reader::Get().Remove(this);
     std::lock_guard lock(mutex_);
@@ -342,9 +347,11 @@ bool Connection::dead() {
 
 void Connection::OnClosed() {
     std::map<std::uint32_t, Request> requests;
+    bool shut;
     {
         std::lock_guard lock(mutex_);
         dead_ = true;
+        shut = shut_;
         requests.swap(requests_);
         subscriptions_.clear();
         cv_.notify_all();
@@ -352,7 +359,7 @@ void Connection::OnClosed() {
     // Refreshes that can no longer be answered end now, as failed.
     for (const auto& [id, request] : requests)
         Complete(request.target, request.reported_id, OVSRM_NOT_CONNECTED);
-    if (on_closed_) on_closed_();
+    if (on_closed_ && !shut) on_closed_();
 }
 
 void Connection::Complete(const CompletionTarget& target, std::uint32_t id, int result) {

@@ -95,6 +95,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::mutex mutex_;
     std::condition_variable cv_;
     bool dead_ = false;
+    bool shut_ = false;  // Shut was called
     std::uint32_t next_sequence_ = 1;
     struct Pending {
         std::optional<Answer> answer;
