@@ -331,6 +331,30 @@ TEST_F(LanguageTest, WithoutTheVigilorKeyOrTheDriverItIsEnglish) {
 
 using DisplayTest = StatusWindowLibraryTest;
 
+// Until its panels come, the shown window says what it knows and nothing
+// else: the status text and the two buttons that work; View Print Queue and
+// Help stay hidden.
+TEST_F(DisplayTest, TheShownWindowSaysOnlyWhatItKnows) {
+    ServeReadyPrinter();
+    const StatusWindowHandles h = Initialize();
+    ASSERT_EQ(display_(h.main, 1), 0);
+    Pump();
+    ASSERT_TRUE(ui::IsWindowVisible(h.main));
+    std::vector<std::u16string> shown;
+    std::vector<ui::HWND> todo = ui::GetChildren(h.main);
+    while (!todo.empty()) {
+        const ui::HWND w = todo.back();
+        todo.pop_back();
+        for (ui::HWND c : ui::GetChildren(w))
+            todo.push_back(c);
+        if (ui::IsWindowVisible(w) && !ui::GetWindowText(w).empty())
+            shown.push_back(ui::GetWindowText(w));
+    }
+    EXPECT_THAT(shown, ::testing::UnorderedElementsAre(u"Ready to print", u"&Refresh", u"Close"));
+    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, 158, 303)));
+    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, 158, 302)));
+}
+
 TEST_F(DisplayTest, NullOrUnknownHandlesAreRefused) {
     EXPECT_EQ(display_(0, 1), 1);
     EXPECT_EQ(close_(0, 1), 1);
