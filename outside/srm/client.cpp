@@ -143,18 +143,16 @@ class Reconnector {
     void Want(std::weak_ptr<Session> session) {
         std::lock_guard lock(mutex_);
         waiting_.push_back(std::move(session));
-        stop_ = false;
-        cv_.notify_all();
         if (running_) return;
-        // A thread that ended by itself has let go of the list for good.
+        // A thread that ended by itself no longer touches the list.
         if (thread_.joinable()) thread_.join();
         running_ = true;
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this, epoch = epoch_] { Run(epoch); });
     }
 
     // CloseManager: the session is no longer tried; with nobody left, the
-    // thread ends before this returns (before the library may be unloaded).
-    // Never on the thread itself.
+    // thread is stopped and has ended when this returns (before the library
+    // may be unloaded). Never on the thread itself.
     void Forget(const Session* session) {
         std::thread ending;
         {
@@ -164,9 +162,7 @@ class Reconnector {
                 return !s || s.get() == session;
             });
             if (!waiting_.empty()) return;
-            stop_ = true;
-            cv_.notify_all();
-            ending = std::move(thread_);
+            Stop(&ending);
         }
         if (ending.joinable()) ending.join();
     }
@@ -175,21 +171,34 @@ class Reconnector {
         std::thread ending;
         {
             std::lock_guard lock(mutex_);
-            stop_ = true;
             waiting_.clear();
-            cv_.notify_all();
-            ending = std::move(thread_);
+            Stop(&ending);
         }
         if (ending.joinable()) ending.join();
     }
 
   private:
-    void Run() {
+    // The running thread (if any) is told to end and handed to the caller to
+    // join; a later Want starts a new one.
+    void Stop(std::thread* ending) {
+        ++epoch_;
+        running_ = false;
+        cv_.notify_all();
+        *ending = std::move(thread_);
+    }
+
+    // One thread's life: it ends when the list is empty or when it was told
+    // to (its epoch passed), and then never touches the state again.
+    void Run(std::uint64_t epoch) {
         std::unique_lock lock(mutex_);
         for (;;) {
-            SystemClock().WaitFor(cv_, lock, kReconnectMs, [&] { return stop_; });
-            if (stop_ || waiting_.empty()) break;
-            std::vector<std::weak_ptr<Session>> now = waiting_;
+            SystemClock().WaitFor(cv_, lock, kReconnectMs, [&] { return epoch_ != epoch; });
+            if (epoch_ != epoch) return;
+            if (waiting_.empty()) {
+                running_ = false;
+                return;
+            }
+            const std::vector<std::weak_ptr<Session>> now = waiting_;
             lock.unlock();
             std::vector<const Session*> done;
             for (const auto& w : now) {
@@ -197,19 +206,19 @@ class Reconnector {
                 if (!s || s->TryReconnect()) done.push_back(s.get());
             }
             lock.lock();
+            if (epoch_ != epoch) return;
             std::erase_if(waiting_, [&](const std::weak_ptr<Session>& w) {
                 const auto s = w.lock();
                 return !s || std::find(done.begin(), done.end(), s.get()) != done.end();
             });
         }
-        running_ = false;
     }
 
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<std::weak_ptr<Session>> waiting_;
-    bool running_ = false;
-    bool stop_ = false;
+    std::uint64_t epoch_ = 0;  // advanced to stop the running thread
+    bool running_ = false;     // a thread of the current epoch runs
     std::thread thread_;
 };
 
