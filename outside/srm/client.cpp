@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "outside/srm-protocol/socket.h"
@@ -146,8 +147,12 @@ class Reconnector {
         if (running_) return;
         // A thread that ended by itself no longer touches the list.
         if (thread_.joinable()) thread_.join();
-        running_ = true;
-        thread_ = std::thread([this, epoch = epoch_] { Run(epoch); });
+        try {
+            thread_ = std::thread([this, epoch = epoch_] { Run(epoch); });
+            running_ = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: the session connects again at its next call.
+        }
     }
 
     // CloseManager: the session is no longer tried; with nobody left, the
