@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "outside/srm-protocol/socket.h"
@@ -127,6 +129,104 @@ class Reader {
     std::thread thread_;
 };
 
+// The process's reconnect thread: it runs while sessions with notification
+// registrations have lost their connection, and tries each again every
+// kReconnectMs of system time.
+class Reconnector {
+  public:
+    static Reconnector& Get() {
+        static Reconnector reconnector;
+        return reconnector;
+    }
+
+    // From the reader thread, when a session's connection dropped: never
+    // waits for anything but the list.
+    void Want(std::weak_ptr<Session> session) {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(session));
+        if (running_) return;
+        // A thread that ended by itself no longer touches the list.
+        if (thread_.joinable()) thread_.join();
+        try {
+            thread_ = std::thread([this, epoch = epoch_] { Run(epoch); });
+            running_ = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: the session connects again at its next call.
+        }
+    }
+
+    // CloseManager: the session is no longer tried; with nobody left, the
+    // thread is stopped and has ended when this returns (before the library
+    // may be unloaded). Never on the thread itself.
+    void Forget(const Session* session) {
+        std::thread ending;
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(waiting_, [&](const std::weak_ptr<Session>& w) {
+                const auto s = w.lock();
+                return !s || s.get() == session;
+            });
+            if (!waiting_.empty()) return;
+            Stop(&ending);
+        }
+        if (ending.joinable()) ending.join();
+    }
+
+    ~Reconnector() {
+        std::thread ending;
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.clear();
+            Stop(&ending);
+        }
+        if (ending.joinable()) ending.join();
+    }
+
+  private:
+    // The running thread (if any) is told to end and handed to the caller to
+    // join; a later Want starts a new one.
+    void Stop(std::thread* ending) {
+        ++epoch_;
+        running_ = false;
+        cv_.notify_all();
+        *ending = std::move(thread_);
+    }
+
+    // One thread's life: it ends when the list is empty or when it was told
+    // to (its epoch passed), and then never touches the state again.
+    void Run(std::uint64_t epoch) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            SystemClock().WaitFor(cv_, lock, kReconnectMs, [&] { return epoch_ != epoch; });
+            if (epoch_ != epoch) return;
+            if (waiting_.empty()) {
+                running_ = false;
+                return;
+            }
+            const std::vector<std::weak_ptr<Session>> now = waiting_;
+            lock.unlock();
+            std::vector<const Session*> done;
+            for (const auto& w : now) {
+                const auto s = w.lock();
+                if (!s || s->TryReconnect()) done.push_back(s.get());
+            }
+            lock.lock();
+            if (epoch_ != epoch) return;
+            std::erase_if(waiting_, [&](const std::weak_ptr<Session>& w) {
+                const auto s = w.lock();
+                return !s || std::find(done.begin(), done.end(), s.get()) != done.end();
+            });
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::weak_ptr<Session>> waiting_;
+    std::uint64_t epoch_ = 0;  // advanced to stop the running thread
+    bool running_ = false;     // a thread of the current epoch runs
+    std::thread thread_;
+};
+
 }  // namespace
 
 std::uint32_t RequestTimeoutMs() {
@@ -139,13 +239,14 @@ std::uint32_t RequestTimeoutMs() {
 }
 
 std::shared_ptr<Connection> Connection::Open(std::u16string_view printer, std::uint32_t mode,
-                                             int* result) {
+                                             int* result, std::function<void()> on_closed) {
     const int fd = wire::ConnectToService(wire::SocketPath());
     if (fd < 0) {
         *result = OVSRM_NOT_CONNECTED;
         return nullptr;
     }
     std::shared_ptr<Connection> c(new Connection(fd));
+    c->on_closed_ = std::move(on_closed);
     Reader::Get().Add(c);
     const Answer a = c->Call(Type::kOpen, wire::Writer().U32(mode).Str16(printer));
     if (a.result != OVSRM_OK) {
@@ -162,6 +263,11 @@ Connection::~Connection() {
 }
 
 void Connection::Shut() {
+    {
+        // Ended on purpose: nobody is to connect again for it.
+        std::lock_guard lock(mutex_);
+        shut_ = true;
+    }
     ::shutdown(fd_, SHUT_RDWR);
     Reader::Get().Remove(this);
     std::lock_guard lock(mutex_);
@@ -248,18 +354,26 @@ bool Connection::OnReadable() {
     }
 }
 
+bool Connection::dead() {
+    std::lock_guard lock(mutex_);
+    return dead_;
+}
+
 void Connection::OnClosed() {
-    std::map<std::uint32_t, CompletionTarget> requests;
+    std::map<std::uint32_t, Request> requests;
+    bool shut;
     {
         std::lock_guard lock(mutex_);
         dead_ = true;
+        shut = shut_;
         requests.swap(requests_);
         subscriptions_.clear();
         cv_.notify_all();
     }
     // Refreshes that can no longer be answered end now, as failed.
-    for (const auto& [id, target] : requests)
-        Complete(target, id, OVSRM_NOT_CONNECTED);
+    for (const auto& [id, request] : requests)
+        Complete(request.target, request.reported_id, OVSRM_NOT_CONNECTED);
+    if (on_closed_ && !shut) on_closed_();
 }
 
 void Connection::Complete(const CompletionTarget& target, std::uint32_t id, int result) {
@@ -304,15 +418,15 @@ void Connection::HandleFrame(const wire::Frame& frame) {
             std::uint32_t id;
             std::int32_t result;
             if (!r.U32(&id) || !r.I32(&result)) return;
-            std::optional<CompletionTarget> target;
+            std::optional<Request> request;
             {
                 std::lock_guard lock(mutex_);
                 const auto it = requests_.find(id);
                 if (it == requests_.end()) return;
-                target = std::move(it->second);
+                request = std::move(it->second);
                 requests_.erase(it);
             }
-            Complete(*target, id, result);
+            Complete(request->target, request->reported_id, result);
             return;
         }
         default:
@@ -346,11 +460,11 @@ int Connection::Unsubscribe(std::uint32_t id) {
 }
 
 int Connection::Refresh(std::u16string_view request, std::u16string_view joined_names,
-                        CompletionTarget target, std::uint32_t* id) {
-    auto on_reply = [this, target](const Answer& a) {
+                        CompletionTarget target, std::uint32_t reported_id, std::uint32_t* id) {
+    auto on_reply = [this, target, reported_id](const Answer& a) {
         wire::Reader r(a.payload);
         std::uint32_t rid;
-        if (a.result == OVSRM_OK && r.U32(&rid)) requests_[rid] = target;
+        if (a.result == OVSRM_OK && r.U32(&rid)) requests_[rid] = Request{target, reported_id};
     };
     const Answer a =
         Call(Type::kRequest, wire::Writer().Str16(request).Str16(joined_names), on_reply);
@@ -368,6 +482,166 @@ int Connection::Release(std::uint32_t id) {
         requests_.erase(id);
     }
     return Call(Type::kRelease, wire::Writer().U32(id)).result;
+}
+
+// ------------------------------------------------------------------ Session
+
+std::shared_ptr<Session> Session::Open(std::u16string_view printer, std::uint32_t mode,
+                                       int* result) {
+    std::shared_ptr<Session> session(new Session(std::u16string(printer), mode, nullptr));
+    std::lock_guard lock(session->mutex_);
+    session->connection_ = session->Connect(result);
+    if (!session->connection_) return nullptr;
+    return session;
+}
+
+std::shared_ptr<Connection> Session::Connect(int* result) {
+    std::weak_ptr<Session> self = weak_from_this();
+    return Connection::Open(printer_, mode_, result, [self] { Reconnector::Get().Want(self); });
+}
+
+void Session::Shut() {
+    std::shared_ptr<Connection> c;
+    {
+        std::lock_guard lock(mutex_);
+        if (shut_) return;
+        shut_ = true;
+        c = std::move(connection_);
+        subscriptions_.clear();
+        requests_.clear();
+    }
+    if (c) c->Shut();
+    Reconnector::Get().Forget(this);
+}
+
+bool Session::TryReconnect() {
+    std::lock_guard lock(mutex_);
+    if (shut_ || subscriptions_.empty()) return true;
+    int result = OVSRM_FAILED;
+    return LiveLocked(&result) != nullptr;
+}
+
+std::shared_ptr<Connection> Session::LiveLocked(int* result) {
+    if (shut_) {
+        *result = OVSRM_NOT_CONNECTED;
+        return nullptr;
+    }
+    if (connection_ && !connection_->dead()) return connection_;
+    if (connection_) {
+        // Gone: its reader has let it go; the descriptor closes with the last reference.
+        connection_->Shut();
+        connection_.reset();
+    }
+    auto c = Connect(result);
+    if (!c) return nullptr;
+    connection_ = c;
+    ++generation_;
+    // Requests of the old connection were completed (as failed) when it dropped.
+    requests_.clear();
+    std::vector<WindowTarget> to_post;
+    for (auto& [id, s] : subscriptions_) {
+        std::uint32_t sid = 0;
+        if (c->Subscribe(s.names, s.targets, &sid) != OVSRM_OK) continue;
+        s.generation = generation_;
+        s.service_id = sid;
+        to_post.insert(to_post.end(), s.targets.begin(), s.targets.end());
+    }
+    // Changes while the service was away were told to nobody: each registered
+    // window hears once that its values may have changed.
+    for (const WindowTarget& t : to_post)
+        ui::PostMessage(t.window, t.message, 0, 0);
+    *result = OVSRM_OK;
+    return c;
+}
+
+std::shared_ptr<Connection> Session::Live(int* result) {
+    std::lock_guard lock(mutex_);
+    return LiveLocked(result);
+}
+
+Answer Session::Call(wire::Type type, const wire::Writer& payload, bool repeatable) {
+    for (int attempt = 0;; ++attempt) {
+        Answer a;
+        const auto c = Live(&a.result);
+        if (!c) return a;
+        a = c->Call(type, payload);
+        // The connection dropped under the call: the service may be back already.
+        if (a.result != OVSRM_NOT_CONNECTED || !repeatable || attempt > 0 || !c->dead()) return a;
+    }
+}
+
+int Session::Subscribe(std::u16string_view joined_names, std::vector<WindowTarget> targets,
+                       std::uint32_t* id) {
+    std::lock_guard lock(mutex_);
+    int result = OVSRM_FAILED;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto c = LiveLocked(&result);
+        if (!c) return result;
+        std::uint32_t sid = 0;
+        result = c->Subscribe(joined_names, targets, &sid);
+        if (result == OVSRM_OK) {
+            const std::uint32_t mine = next_id_++;
+            if (next_id_ == 0) next_id_ = 1;
+            subscriptions_[mine] =
+                Subscription{std::u16string(joined_names), std::move(targets), generation_, sid};
+            if (id) *id = mine;
+            return result;
+        }
+        if (result != OVSRM_NOT_CONNECTED || !c->dead()) return result;
+    }
+    return result;
+}
+
+int Session::Unsubscribe(std::uint32_t id) {
+    std::lock_guard lock(mutex_);
+    // Taken out first, so that a new connection made below does not renew it.
+    std::optional<Subscription> s;
+    if (const auto it = subscriptions_.find(id); it != subscriptions_.end()) {
+        s = std::move(it->second);
+        subscriptions_.erase(it);
+    }
+    int result = OVSRM_FAILED;
+    const auto c = LiveLocked(&result);
+    if (!c) return result;
+    if (!s) return OVSRM_BAD_ARGUMENT;
+    // One that the current connection does not hold is gone with its connection.
+    if (s->generation != generation_) return OVSRM_OK;
+    return c->Unsubscribe(s->service_id);
+}
+
+int Session::Refresh(std::u16string_view request, std::u16string_view joined_names,
+                     CompletionTarget target, std::uint32_t* id) {
+    std::lock_guard lock(mutex_);
+    int result = OVSRM_FAILED;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto c = LiveLocked(&result);
+        if (!c) return result;
+        const std::uint32_t mine = next_id_;
+        std::uint32_t rid = 0;
+        result = c->Refresh(request, joined_names, target, mine, &rid);
+        if (result == OVSRM_OK) {
+            next_id_ = mine + 1 == 0 ? 1 : mine + 1;
+            requests_[mine] = Request{generation_, rid};
+            if (id) *id = mine;
+            return result;
+        }
+        if (result != OVSRM_NOT_CONNECTED || !c->dead()) return result;
+    }
+    return result;
+}
+
+int Session::Release(std::uint32_t id) {
+    std::lock_guard lock(mutex_);
+    std::optional<Request> r;
+    if (const auto it = requests_.find(id); it != requests_.end()) {
+        r = it->second;
+        requests_.erase(it);
+    }
+    int result = OVSRM_FAILED;
+    const auto c = LiveLocked(&result);
+    if (!c) return result;
+    if (!r || r->generation != generation_) return OVSRM_OK;
+    return c->Release(r->service_id);
 }
 
 }  // namespace ov::srm

@@ -1,7 +1,8 @@
 // The entries of libovsrm.so, the status manager library. Each manager handle
-// is a connection to the status service (client.h); the handle value is a
-// number, never a pointer, so a handle used after CloseManager, or a made-up
-// one, is refused instead of followed.
+// is a session with the status service (client.h), which connects again when
+// the service was restarted; the handle value is a number, never a pointer, so
+// a handle used after CloseManager, or a made-up one, is refused instead of
+// followed.
 //
 // OVSRM_EVENT is a pointer to an ov::sync::Event owned by the caller. The
 // library takes its own reference to the event when the request is made, so
@@ -23,17 +24,17 @@
 
 namespace {
 
-using ov::srm::Connection;
+using ov::srm::Session;
 
 // Longest NUL-terminated text an entry reads from its caller.
 constexpr std::size_t kMaxTextUnits = 1 << 20;
 constexpr std::uint32_t kMaxNotifications = 256;
 
 std::mutex g_mutex;
-std::map<std::uintptr_t, std::shared_ptr<Connection>> g_handles;
+std::map<std::uintptr_t, std::shared_ptr<Session>> g_handles;
 std::uintptr_t g_next_handle = 1;
 
-std::shared_ptr<Connection> Find(OVSRM_HANDLE handle) {
+std::shared_ptr<Session> Find(OVSRM_HANDLE handle) {
     std::lock_guard lock(g_mutex);
     const auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(handle));
     return it == g_handles.end() ? nullptr : it->second;
@@ -78,7 +79,7 @@ int Open(const std::optional<std::u16string>& printer, std::uint32_t mode, OVSRM
     *handle = nullptr;
     if (!printer || printer->empty()) return OVSRM_BAD_ARGUMENT;
     int result = OVSRM_FAILED;
-    auto c = Connection::Open(*printer, mode, &result);
+    std::shared_ptr<Session> c = Session::Open(*printer, mode, &result);
     if (!c) return result;
     std::lock_guard lock(g_mutex);
     const std::uintptr_t id = g_next_handle++;
@@ -92,7 +93,8 @@ int Get(OVSRM_HANDLE handle, const std::optional<std::u16string>& key, void* buf
     auto c = Find(handle);
     if (!c) return OVSRM_BAD_ARGUMENT;
     if (!key || key->empty()) return OVSRM_BAD_ARGUMENT;
-    const auto a = c->Call(ov::srm::wire::Type::kGet, ov::srm::wire::Writer().Str16(*key));
+    const auto a = c->Call(ov::srm::wire::Type::kGet, ov::srm::wire::Writer().Str16(*key),
+                           /*repeatable=*/true);
     if (a.result != OVSRM_OK) {
         if (needed && a.result == OVSRM_NO_VALUE_YET) *needed = 0;
         return a.result;
@@ -116,7 +118,8 @@ int Set(OVSRM_HANDLE handle, const std::optional<std::u16string>& key, const voi
         return OVSRM_BAD_ARGUMENT;
     const std::string_view bytes(static_cast<const char*>(data), data ? size : 0);
     return c
-        ->Call(ov::srm::wire::Type::kSet, ov::srm::wire::Writer().Str16(*key).U8(form).Bytes(bytes))
+        ->Call(ov::srm::wire::Type::kSet, ov::srm::wire::Writer().Str16(*key).U8(form).Bytes(bytes),
+               /*repeatable=*/false)
         .result;
 }
 
@@ -159,7 +162,7 @@ int Update(OVSRM_HANDLE handle, const std::optional<std::u16string>& key) {
     auto c = Find(handle);
     if (!c) return OVSRM_BAD_ARGUMENT;
     if (!key || key->empty()) return OVSRM_BAD_ARGUMENT;
-    return c->Call(ov::srm::wire::Type::kUpdate, ov::srm::wire::Writer().Str16(*key)).result;
+    return c->Call(ov::srm::wire::Type::kUpdate, ov::srm::wire::Writer().Str16(*key), true).result;
 }
 
 // "SOFTWARE\Orvo\" followed by a key path: the only part of HKLM a client may write.
@@ -181,7 +184,7 @@ OVSRM_EXPORT int OpenManagerExA(const char* printer, std::uint32_t, std::uint32_
 }
 
 OVSRM_EXPORT int CloseManager(OVSRM_HANDLE handle) {
-    std::shared_ptr<Connection> c;
+    std::shared_ptr<Session> c;
     {
         std::lock_guard lock(g_mutex);
         const auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(handle));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/res/res.h"
 #include "platform/text/text.h"
@@ -174,6 +175,40 @@ TEST_F(InitializeTest, MakesTheHiddenWindowPairAndRegistersForEveryValue) {
     EXPECT_EQ(ui::GetWindowText(Control(h.main, 153, 201)), u"Ready to print");
 }
 
+// The library runs on its host's thread only: nothing it does starts another.
+TEST_F(InitializeTest, StartsNoThreads) {
+    const auto threads = [] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& t :
+             std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
+        return n;
+    };
+    // The window system's own thread for the windows of a process (the one
+    // that answers other processes) starts with its first top-level window:
+    // this one, made by the test, stays up until the end.
+    ui::WNDCLASS wc;
+    wc.name = u"ThreadCountTestWindow";
+    wc.proc = ui::DefWindowProc;
+    ui::RegisterClass(wc);
+    const ui::HWND own = ui::CreateWindow(wc.name, u"", ui::WS_POPUP, 0, 0, 0, 0, 0, 0);
+    ASSERT_NE(own, 0u);
+    ServeReadyPrinter();
+    Serve(ValueId::CurrentStatus, Words(0, 0, 0x1, 0x8, 0, 0));
+    const int before = threads();
+    const StatusWindowHandles h = Initialize();
+    ASSERT_EQ(h.result, 0);
+    ASSERT_EQ(display_(h.main, 1), 0);
+    ui::PostMessage(h.main, 1125);
+    ui::PostMessage(h.main, 1035);
+    Pump();
+    ASSERT_EQ(close_(h.main, 1), 0);
+    EXPECT_EQ(threads(), before);
+    Destroy(h.main);
+    EXPECT_EQ(threads(), before);
+    ui::DestroyWindow(own);
+}
+
 TEST_F(InitializeTest, TheWindowAndDialogProceduresAreExported) {
     for (const char* name :
          {"MainWndProc", "BaseDlgProc", "StsDlgProc01", "StsDlgProc02", "StsDlgProc03",
@@ -296,6 +331,30 @@ TEST_F(LanguageTest, WithoutTheVigilorKeyOrTheDriverItIsEnglish) {
 
 using DisplayTest = StatusWindowLibraryTest;
 
+// Until its panels come, the shown window says what it knows and nothing
+// else: the status text and the two buttons that work; View Print Queue and
+// Help stay hidden.
+TEST_F(DisplayTest, TheShownWindowSaysOnlyWhatItKnows) {
+    ServeReadyPrinter();
+    const StatusWindowHandles h = Initialize();
+    ASSERT_EQ(display_(h.main, 1), 0);
+    Pump();
+    ASSERT_TRUE(ui::IsWindowVisible(h.main));
+    std::vector<std::u16string> shown;
+    std::vector<ui::HWND> todo = ui::GetChildren(h.main);
+    while (!todo.empty()) {
+        const ui::HWND w = todo.back();
+        todo.pop_back();
+        for (ui::HWND c : ui::GetChildren(w))
+            todo.push_back(c);
+        if (ui::IsWindowVisible(w) && !ui::GetWindowText(w).empty())
+            shown.push_back(ui::GetWindowText(w));
+    }
+    EXPECT_THAT(shown, ::testing::UnorderedElementsAre(u"Ready to print", u"&Refresh", u"Close"));
+    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, 158, 303)));
+    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, 158, 302)));
+}
+
 TEST_F(DisplayTest, NullOrUnknownHandlesAreRefused) {
     EXPECT_EQ(display_(0, 1), 1);
     EXPECT_EQ(close_(0, 1), 1);
@@ -382,6 +441,19 @@ TEST_F(DisplayTest, AUserWithoutAuthoritySeesNothingAndAShownWindowIsHidden) {
     const auto taken = Pump(h.main);
     EXPECT_THAT(Numbers(taken), ElementsAre(1033u));
     EXPECT_FALSE(ui::IsWindowVisible(h.main));
+}
+
+TEST_F(DisplayTest, AnAuthorityThatCannotBeReadShowsNothing) {
+    // Never read from the printer: the value reads as zeros, which grant nothing.
+    ServeReadyPrinter();
+    srm_.manager.values.erase(u"UserAuthority");
+    const StatusWindowHandles h = Initialize();
+    ASSERT_EQ(h.result, 0);
+    for (int kind : {0, 1, 2}) {
+        EXPECT_EQ(display_(h.main, kind), 0);
+        Pump();
+        EXPECT_FALSE(ui::IsWindowVisible(h.main)) << kind;
+    }
 }
 
 TEST_F(DisplayTest, NoConnectionShowsNothing) {
