@@ -49,7 +49,7 @@ std::vector<std::uint8_t> ReadValue(shell::StatusManagerConnection c, const char
 
 std::vector<std::string> QuickPrinter(std::vector<std::string> more) {
     std::vector<std::string> s = {"reboot_offline_ms = 1000", "warmup_ms = 2000",
-                                  "maintenance_ms = 2000", "print_ms = 2000"};
+                                  "maintenance_ms = 2000"};
     s.insert(s.end(), more.begin(), more.end());
     return s;
 }
