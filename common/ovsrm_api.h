@@ -6,7 +6,9 @@
 //
 // Texts of the W entries are NUL-terminated UTF-16, those of the A entries
 // NUL-terminated 8-bit text. A window handle is the platform's 64-bit window
-// handle; an event handle is the platform's event handle.
+// handle; an event handle (OVSRM_EVENT) is a pointer to the caller's
+// ov::sync::Event, of which the library takes its own reference when a
+// request is made.
 
 #include <cstdint>
 

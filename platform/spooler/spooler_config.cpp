@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <set>
 
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
@@ -208,26 +209,35 @@ std::optional<SpoolerConfig::Section> SpoolerConfig::FindSection(std::u16string_
     return std::nullopt;
 }
 
-std::vector<PrinterInfo2> SpoolerConfig::Queues() const {
-    std::vector<PrinterInfo2> queues;
+void SpoolerConfig::VisitSections(std::string_view kind, const SectionVisitor& visit) const {
+    // A name given twice (in any letter case) counts only the first time, and
+    // so does a key given twice within a section.
+    struct NameLess {
+        bool operator()(const std::u16string& a, const std::u16string& b) const {
+            return text::CompareIgnoreCase(a, b) < 0;
+        }
+    };
+    std::set<std::u16string, NameLess> names;
     for (const auto& s : Sections()) {
-        if (s.kind != "queue" || s.name.empty()) continue;
-        bool duplicate = false;
-        for (const auto& q : queues)
-            duplicate = duplicate || text::EqualsIgnoreCase(q.printer_name, s.name);
-        if (duplicate) continue;
-        PrinterInfo2 q;
-        q.printer_name = s.name;
-        std::vector<std::string> seen;
+        if (s.kind != kind || s.name.empty() || !names.insert(s.name).second) continue;
+        std::vector<std::pair<std::string, std::string_view>> keys;
+        std::set<std::string> seen;
         for (std::size_t i = s.header + 1; i < s.end; ++i) {
             std::string key;
             std::string_view value;
-            if (!ParseKeyLine(lines_[i], &key, &value)) continue;
-            bool first = true;
-            for (const auto& k : seen)
-                first = first && k != key;
-            if (!first) continue;
-            seen.push_back(key);
+            if (!ParseKeyLine(lines_[i], &key, &value) || !seen.insert(key).second) continue;
+            keys.emplace_back(std::move(key), value);
+        }
+        visit(s.name, keys);
+    }
+}
+
+std::vector<PrinterInfo2> SpoolerConfig::Queues() const {
+    std::vector<PrinterInfo2> queues;
+    VisitSections("queue", [&](const std::u16string& name, const auto& keys) {
+        PrinterInfo2 q;
+        q.printer_name = name;
+        for (const auto& [key, value] : keys) {
             if (key == "driver")
                 q.driver_name = text::FromUtf8(value);
             else if (key == "port")
@@ -246,31 +256,17 @@ std::vector<PrinterInfo2> SpoolerConfig::Queues() const {
                 q.priority = ParseNumber(value);
         }
         queues.push_back(std::move(q));
-    }
+    });
     return queues;
 }
 
 std::vector<PortConfig> SpoolerConfig::Ports() const {
     std::vector<PortConfig> ports;
-    for (const auto& s : Sections()) {
-        if (s.kind != "port" || s.name.empty()) continue;
-        bool duplicate = false;
-        for (const auto& p : ports)
-            duplicate = duplicate || text::EqualsIgnoreCase(p.name, s.name);
-        if (duplicate) continue;
+    VisitSections("port", [&](const std::u16string& name, const auto& keys) {
         PortConfig p;
-        p.name = s.name;
+        p.name = name;
         std::optional<std::string> type;
-        std::vector<std::string> seen;
-        for (std::size_t i = s.header + 1; i < s.end; ++i) {
-            std::string key;
-            std::string_view value;
-            if (!ParseKeyLine(lines_[i], &key, &value)) continue;
-            bool first = true;
-            for (const auto& k : seen)
-                first = first && k != key;
-            if (!first) continue;
-            seen.push_back(key);
+        for (const auto& [key, value] : keys) {
             if (key == "type") {
                 type = AsciiLower(value);
             } else if (key == "host") {
@@ -292,7 +288,7 @@ std::vector<PortConfig> SpoolerConfig::Ports() const {
             p.transport = p.host.empty() ? PortTransport::kLocal : PortTransport::kTcp;
         }
         ports.push_back(std::move(p));
-    }
+    });
     return ports;
 }
 

@@ -109,6 +109,12 @@ class SpoolerConfig {
     struct Section;
     std::vector<Section> Sections() const;
     std::optional<Section> FindSection(std::u16string_view kind, std::u16string_view name) const;
+    // Calls `visit` with the name and the "key = value" lines of each section
+    // of `kind` in file order.
+    using SectionVisitor =
+        std::function<void(const std::u16string& name,
+                           const std::vector<std::pair<std::string, std::string_view>>& keys)>;
+    void VisitSections(std::string_view kind, const SectionVisitor& visit) const;
     void WriteKeys(std::string_view kind, std::u16string_view name,
                    const std::vector<std::pair<std::string, std::string>>& values,
                    const std::vector<bool>& optional);

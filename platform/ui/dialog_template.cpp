@@ -318,6 +318,13 @@ TemplateParseResult ParseDialogTemplate(std::string_view text) {
         pos = end + 1;
         ++line_no;
         if (line.size() > kMaxLine) return fail(line_no, "line too long");
+        // A comment is free text: it is skipped before tokenising, so an odd
+        // quote in it is no error.
+        if (std::size_t first = line.find_first_not_of(" \t\r");
+            first != std::string_view::npos && line[first] == '#') {
+            if (end == text.size()) break;
+            continue;
+        }
         std::vector<Token> toks;
         if (std::string err = Tokenize(line, &toks); !err.empty()) return fail(line_no, err);
         if (toks.empty()) {
@@ -326,10 +333,6 @@ TemplateParseResult ParseDialogTemplate(std::string_view text) {
         }
         if (!toks[0].key.empty() || toks[0].quoted) return fail(line_no, "statement expected");
         const std::string& kw = toks[0].value;
-        if (kw.front() == '#') {
-            if (end == text.size()) break;
-            continue;
-        }
         if (!seen_dialog && kw != "dialog")
             return fail(line_no, "the template must start with 'dialog'");
         auto plain = [&](std::size_t i) {

@@ -4,40 +4,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
-#include "tests/ui/testing/harness.h"
-#include "tool/shell/dialog_resources.h"
+#include "platform/sync/event.h"
+#include "platform/sync/named_mutex.h"
+#include "platform/sync/thread.h"
+#include "platform/text/text.h"
+#include "platform/ui/input.h"
+#include "tests/mainwin/main_window_fixture.h"
+#include "tool/link/exchange_support.h"
+#include "tool/shell/instance.h"
 
 namespace ov::shell {
 namespace {
 
+using testing::kServed;
+using testing::NameValue;
+using testing::PortValue;
+using testing::Word32;
 using ui::testing::DialogDriver;
-using ui::testing::Step;
 
-class MainWindowTest : public ::testing::Test {
-  protected:
-    ui::testing::UiTestScope scope;
-
-    ui::INT_PTR RunWith(MainWindow& window, std::vector<Step> steps) {
-        auto tmpl = LoadDialogTemplate(UiLanguage(), kMainWindowDialogId);
-        EXPECT_TRUE(tmpl.has_value());
-        ui::INT_PTR result = -1;
-        ui::testing::WithModalSteps(std::move(steps), [&] { result = window.Run(*tmpl); });
-        return result;
-    }
-    static StartValues Start(int tab = -1, int page = -1) {
-        StartValues s;
-        s.printer_name = u"Office Color";
-        s.address = u"192.0.2.7";
-        s.port_kind = link::PortKind::Network;
-        s.initial_tab = tab;
-        s.initial_page = page;
-        return s;
-    }
-};
+class MainWindowTest : public testing::MainWindowFixture {};
 
 TEST_F(MainWindowTest, ShowsTabsTitleAndTheRequestedPage) {
-    MainWindow window(Start(2, 125), UiLanguage());
+    MainWindow window(Start(2, 125), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
                 EXPECT_EQ(ui::GetWindowText(d.hwnd()), u"Office Color - 192.0.2.7");
                 EXPECT_EQ(d.Tabs(kTabControlId),
@@ -57,7 +47,7 @@ TEST_F(MainWindowTest, ShowsTabsTitleAndTheRequestedPage) {
 }
 
 TEST_F(MainWindowTest, RunningTestBlocksTabChangesAndClosing) {
-    MainWindow window(Start(), UiLanguage());
+    MainWindow window(Start(), UiLanguage(), Services());
     RunWith(
         window, {[&](DialogDriver& d) {
             window.context().test_running = true;
@@ -77,7 +67,7 @@ TEST_F(MainWindowTest, RunningTestBlocksTabChangesAndClosing) {
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirst) {
-    MainWindow window(Start(), UiLanguage());
+    MainWindow window(Start(), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
                 ui::testing::AnswerNextBoxes({ui::IDCANCEL});
                 d.Close();
@@ -92,52 +82,436 @@ TEST_F(MainWindowTest, ClosingAsksFirst) {
     EXPECT_TRUE(window.context().closing.load());
 }
 
-}  // namespace
-}  // namespace ov::shell
-
-namespace ov::shell {
-namespace {
-
-// A record that says the cover is open, then paper jam.
-class ScriptedReader : public StatusValueReader {
-  public:
-    std::uint32_t word3 = 0x8000;
-    std::optional<std::uint32_t> Read(std::u16string_view name,
-                                      std::span<std::uint8_t> buffer) override {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        if (name == u"PrinterExtStatus") buffer[0] = 7;
-        if (name == u"CurrentStatus") std::memcpy(buffer.data() + 8, &word3, 4);
-        return static_cast<std::uint32_t>(buffer.size());
+TEST_F(MainWindowTest, WithoutAStatusManagerConnectionTheWindowEndsWithAMessage) {
+    const struct {
+        const char* what;
+        bool bound;
+        int open_result;
+    } cases[] = {
+        {"library not bound", false, OVSRM_OK},
+        {"service not reachable", true, OVSRM_NOT_CONNECTED},
+        {"printer unknown", true, OVSRM_NO_PRINTER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::testing::ClearBoxes();
+        link::StatusManager unbound;
+        fake.SetOpenResult(c.open_result);
+        MainWindowServices services = Services();
+        if (!c.bound) services.status_manager = &unbound;
+        MainWindow window(Start(), UiLanguage(), services);
+        auto tmpl = LoadDialogTemplate(UiLanguage(), kMainWindowDialogId);
+        ASSERT_TRUE(tmpl);
+        // No step runs: the window ends during its initialisation.
+        ui::testing::WithModalSteps({}, [&] { window.Run(*tmpl); });
+        const auto boxes = ui::testing::Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"Supported printers are not installed in the system.");
+        EXPECT_EQ(boxes[0].caption, u"Vantrel");
+        EXPECT_EQ(fake.CountCalls("SetNotificationMsgExW"), 0u);
     }
-    bool connected() const override { return true; }
-    std::optional<bool> QueueWorksOffline() override { return false; }
-};
+}
 
-TEST(MainWindowStatus, StatusChangesReachTheStatusLine) {
-    ui::testing::UiTestScope scope;
-    StartValues start;
-    start.printer_name = u"Lab";
-    MainWindow window(start, UiLanguage());
-    auto reader = std::make_unique<ScriptedReader>();
-    auto* script = reader.get();
-    window.SetStatusReader(std::move(reader));
-    auto tmpl = LoadDialogTemplate(UiLanguage(), kMainWindowDialogId);
-    ui::testing::WithModalSteps(
-        {[&](DialogDriver& d) {
-            DialogDriver host(window.host().hwnd());
-            EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Cover is Open");
-            script->word3 = 0x10000;
-            ui::PostMessage(d.hwnd(), ui::VLM_STATUS_CHANGED);
-            d.Pump();
-            EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Paper Jam");
-            // A page hides an entry through the main window.
-            ui::PostMessage(d.hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
-            d.Pump();
-            EXPECT_EQ(window.host().rows().size(), 3u);
-            window.context().closing = true;
-            d.Close();
-        }},
-        [&] { window.Run(*tmpl); });
+TEST_F(MainWindowTest, RegistersForStatusNotificationsAndReleasesThemAtTheEnd) {
+    {
+        MainWindow window(Start(), UiLanguage(), Services());
+        RunWith(window, {[&](DialogDriver& d) {
+                    EXPECT_TRUE(window.notifications_registered());
+                    EXPECT_EQ(fake.OpenHandles(), 1u);
+                    EXPECT_EQ(window.context().status_manager.manager, &srm);
+                    window.context().closing = true;
+                    d.Close();
+                }});
+        EXPECT_FALSE(window.notifications_registered());
+    }
+    std::vector<std::u16string> registered;
+    for (const auto& call : fake.Calls())
+        if (call.entry == "SetNotificationMsgExW") registered.push_back(call.key);
+    EXPECT_EQ(registered, std::vector<std::u16string>{u"CurrentStatus;PrinterName;PortEx"});
+    EXPECT_EQ(fake.CountCalls("KillNotificationMsg"), 1u);
+    EXPECT_EQ(fake.OpenHandles(), 0u);
+}
+
+// Rows of the Printer Maintenance tab that name Network Settings.
+bool ListsNetworkSettings(MainWindow& window) {
+    const auto& rows = window.host().rows();
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const PageRow& r) { return r.text_id == kNetworkSettingsText; });
+}
+
+TEST_F(MainWindowTest, APortChangeFollowsTheNewPort) {
+    // Starting on a TCP/IP port, the queue moves to a USB port and back.
+    MainWindow window(Start(1), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                ASSERT_TRUE(ListsNetworkSettings(window));
+                ASSERT_EQ(window.host().rows().size(), 11u);
+                window.context().device_texts[0] = u"OPTIONS";
+
+                SetValue(u"Port", PortValue(u"USB001"));
+                SendAndPump(d, ui::VLM_PORT_CHANGED);
+                EXPECT_EQ(window.context().address, u"USB001");
+                EXPECT_EQ(window.context().port_kind, link::PortKind::Usb);
+                EXPECT_EQ(ui::GetWindowText(d.hwnd()), u"Office Color - USB001");
+                EXPECT_TRUE(window.context().address_changed.load());
+                EXPECT_EQ(window.context().device_texts[0], u"");
+                EXPECT_FALSE(ListsNetworkSettings(window));
+                EXPECT_EQ(window.host().rows().size(), 10u);
+
+                SetValue(u"Port", PortValue(u"IP_NEW"));
+                SendAndPump(d, ui::VLM_PORT_CHANGED);
+                EXPECT_EQ(window.context().address, u"192.0.2.9");
+                const auto& rows = window.host().rows();
+                ASSERT_EQ(rows.size(), 11u);
+                EXPECT_EQ(rows[10].text_id, kNetworkSettingsText);  // back at its place
+
+                // The other tabs follow the port kind too.
+                EXPECT_TRUE(d.SelectTab(kTabControlId, 0));
+                EXPECT_TRUE(d.SelectTab(kTabControlId, 1));
+                EXPECT_TRUE(ListsNetworkSettings(window));
+                window.context().closing = true;
+                d.Close();
+            }});
+    EXPECT_TRUE(ui::testing::Boxes().empty());
+}
+
+TEST_F(MainWindowTest, APortChangeToTheSameAddressChangesNothing) {
+    MainWindow window(Start(1), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                window.context().device_texts[0] = u"OPTIONS";
+                SetValue(u"Port", PortValue(u"IP_LAB"));
+                SendAndPump(d, ui::VLM_PORT_CHANGED);
+                EXPECT_FALSE(window.context().address_changed.load());
+                EXPECT_EQ(window.context().device_texts[0], u"OPTIONS");
+                // Without a "Port" value the message is ignored.
+                SendAndPump(d, ui::VLM_PORT_CHANGED);
+                EXPECT_EQ(window.context().address, u"192.0.2.7");
+                window.context().closing = true;
+                d.Close();
+            }});
+}
+
+TEST_F(MainWindowTest, APrinterUnreachableAfterAPortChangeEndsTheVantrelWithoutAQuestion) {
+    const struct {
+        const char* what;
+        std::uint32_t ext_status;
+        std::uint32_t dual_lm;
+        std::uint32_t spooler_status;
+        bool skip_check;
+        bool ends;
+    } cases[] = {
+        {"record incomplete", 0x3, 0, 0x8, false, true},
+        {"complete record", 0x7, 0, 0, false, false},
+        {"second monitor, spooler ready", 0x0, 0x1, 0x8, false, false},
+        {"second monitor, spooler not ready", 0x0, 0x1, 0x0, false, true},
+        {"check skipped", 0x0, 0, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::testing::ClearBoxes();
+        MainWindow window(Start(1), UiLanguage(), Services());
+        bool ended_by_port = false;
+        RunWith(window, {[&](DialogDriver& d) {
+                    window.context().skip_reachability_check = c.skip_check;
+                    SetValue(u"PrinterExtStatus", Word32(c.ext_status));
+                    SetValue(u"DualLM", Word32(c.dual_lm));
+                    SetValue(u"SpoolerStatus", Word32(c.spooler_status));
+                    SetValue(u"Port", PortValue(u"USB001"));
+                    ui::SendMessage(d.hwnd(), ui::VLM_PORT_CHANGED, 0, 0);
+                    ended_by_port = !ui::IsWindow(d.hwnd()) || window.context().closing.load();
+                    if (!ended_by_port) {
+                        window.context().closing = true;
+                        d.Close();
+                    }
+                }});
+        EXPECT_EQ(ended_by_port, c.ends);
+        EXPECT_TRUE(ui::testing::Boxes().empty());
+        if (c.ends) {
+            EXPECT_FALSE(window.notifications_registered());
+            EXPECT_EQ(window.context().owner_window.load(), 0u);
+        }
+        SetValue(u"PrinterExtStatus", Word32(0x7));
+    }
+}
+
+TEST_F(MainWindowTest, ALostPrinterEndsTheProgressAndTheWindowWithoutAQuestion) {
+    // A progress dialog of a running exchange, played by a plain window.
+    std::vector<ui::WPARAM> ends;
+    ui::WNDCLASS wc;
+    wc.name = u"MainWindowTest.Progress";
+    wc.proc = [&](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
+        if (m == ui::VLM_PROGRESS_END) ends.push_back(w);
+        return ui::DefWindowProc(h, m, w, l);
+    };
+    ui::RegisterClass(wc);
+    const ui::HWND progress = ui::CreateWindow(wc.name, u"", ui::WS_POPUP, 0, 0, 10, 10, 0, 0);
+    // The exchange's event exists and is never signalled: the wait is bounded.
+    const sync::Event exchange = sync::Event::CreateNamed(link::DataEventName(kServed),
+                                                          sync::EventKind::kManualReset, false);
+
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                window.context().progress_window = progress;
+                ui::PostMessage(d.hwnd(), ui::VLM_PRINTER_LOST);
+                d.Pump();
+            }});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(ends[0])), -1);
+    EXPECT_TRUE(window.context().closing.load());
+    EXPECT_EQ(window.context().owner_window.load(), 0u);
+    EXPECT_FALSE(window.notifications_registered());
+    EXPECT_EQ(fake.CountCalls("KillNotificationMsg"), 1u);
+    EXPECT_TRUE(ui::testing::Boxes().empty());
+    ui::DestroyWindow(progress);
+}
+
+TEST_F(MainWindowTest, AQueueThatVanishedEndsTheVantrel) {
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                SendAndPump(d, ui::VLM_CHECK_PRINTER);
+                ASSERT_TRUE(ui::IsWindow(d.hwnd()));  // the queue is there
+                spooler.RemoveQueue(kServed);
+                ui::SendMessage(d.hwnd(), ui::VLM_CHECK_PRINTER, 0, 0);
+            }});
+    EXPECT_TRUE(window.context().closing.load());
+    EXPECT_TRUE(ui::testing::Boxes().empty());
+}
+
+TEST_F(MainWindowTest, TheTrayConfigurationIsReadOnRequest) {
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                // Not delivered: nothing changes.
+                SendAndPump(d, ui::VLM_BIN_CONFIG_CHANGED);
+                EXPECT_TRUE(window.context().tray_configuration.empty());
+                const std::vector<std::uint8_t> trays = {1, 0, 1, 0, 4, 0, 2, 0, 0, 0, 0, 0};
+                SetValue(u"PrinterBinConfig", trays);
+                SendAndPump(d, ui::VLM_BIN_CONFIG_CHANGED);
+                EXPECT_EQ(window.context().tray_configuration, trays);
+                window.context().closing = true;
+                d.Close();
+            }});
+    EXPECT_TRUE(window.context().tray_configuration.empty());
+}
+
+TEST_F(MainWindowTest, ARefreshRequestStartsOneRefreshThread) {
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                // Showing the first page asked for a refresh already.
+                if (sync::Thread first = window.context().refresh_thread) first.Wait(kInfinite);
+                fake.ClearCalls();
+                ui::SendMessage(d.hwnd(), ui::VLM_REQUEST_REFRESH, 0, 0);
+                sync::Thread refresh = window.context().refresh_thread;
+                ASSERT_TRUE(refresh);
+                // The fake never answers: the bounded wait ends the refresh.
+                EXPECT_EQ(refresh.Wait(kInfinite), sync::WaitResult::kSignaled);
+                EXPECT_EQ(fake.CountCalls("SetReqPrinterStatusEventW"), 1u);
+                EXPECT_EQ(fake.CountCalls("ResSetPrinterStatus"), 1u);
+                window.context().closing = true;
+                d.Close();
+            }});
+}
+
+TEST_F(MainWindowTest, TheRefreshAsksNothingWhileThePollingMutexIsHeld) {
+    sync::NamedMutex held = sync::NamedMutex::Create(kPollingMutexName);
+    ASSERT_NE(held.Take(0), sync::WaitResult::kTimedOut);
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                fake.ClearCalls();
+                ui::SendMessage(d.hwnd(), ui::VLM_REQUEST_REFRESH, 0, 0);
+                sync::Thread refresh = window.context().refresh_thread;
+                ASSERT_TRUE(refresh);
+                refresh.Wait(kInfinite);
+                EXPECT_TRUE(window.context().monitor_busy.load());
+                EXPECT_EQ(fake.CountCalls("SetReqPrinterStatusEventW"), 0u);
+                window.context().closing = true;
+                d.Close();
+            }});
+    held.Release();
+}
+
+TEST_F(MainWindowTest, ARenamedQueueIsServedUnderItsNewName) {
+    VantrelServices app_services;
+    app_services.spooler = &spooler;
+    app_services.resolver = &resolver;
+    VantrelApp app(app_services);
+    ASSERT_TRUE(app.CheckSingleInstance(kServed));
+    MainWindowServices services = Services();
+    services.app = &app;
+    MainWindow window(Start(), UiLanguage(), services);
+    RunWith(window, {[&](DialogDriver& d) {
+                SetValue(u"PrinterName", NameValue(u"Front Desk"));
+                SendAndPump(d, ui::VLM_PRINTER_NAME_CHANGED);
+                EXPECT_EQ(window.context().printer_name, u"Front Desk");
+                EXPECT_EQ(ui::GetWindowText(d.hwnd()), u"Front Desk - 192.0.2.7");
+                EXPECT_EQ(app.served_printer(), u"Front Desk");
+                bool exists = false;
+                sync::NamedMutex::Create(InstanceMutexName(u"Front Desk"), &exists);
+                EXPECT_TRUE(exists);
+                sync::NamedMutex::Create(InstanceMutexName(kServed), &exists);
+                EXPECT_FALSE(exists);  // the old name is free again
+
+                // A name another Vantrel serves: this one asks to close.
+                const sync::NamedMutex other =
+                    sync::NamedMutex::Create(InstanceMutexName(u"Back Office"));
+                SetValue(u"PrinterName", NameValue(u"Back Office"));
+                ui::testing::AnswerNextBoxes({ui::IDOK});
+                ui::SendMessage(d.hwnd(), ui::VLM_PRINTER_NAME_CHANGED, 0, 0);
+            }});
+    const auto boxes = ui::testing::Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Are you sure you want to exit Vantrel?");
+    EXPECT_TRUE(window.context().closing.load());
+}
+
+TEST_F(MainWindowTest, HelpOpensTheHelpOfTheLanguageOrSaysItIsMissing) {
+    namespace fs = std::filesystem;
+    const fs::path help = scope.root() / "help" / "OVTB27E.CHM";
+    fs::create_directories(help);
+    std::ofstream(help / "index.html") << "<html></html>";
+    const struct {
+        const char* what;
+        fs::path file;
+        bool opens;
+    } cases[] = {
+        {"help folder", help, true},
+        {"missing file", scope.root() / "help" / "OVTB27F.CHM", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::testing::ClearBoxes();
+        sys::RecordingShell recording;
+        MainWindowServices services = Services();
+        services.shell = &recording;
+        services.help_file = text::FromUtf8(c.file.string());
+        MainWindow window(Start(), UiLanguage(), services);
+        RunWith(window, {[&](DialogDriver& d) {
+                    // F1 in the page list, and a click on the link.
+                    EXPECT_TRUE(d.Key(kPageListId, ui::VK_F1));
+                    EXPECT_TRUE(d.Click(kHelpLinkId));
+                    window.context().closing = true;
+                    d.Close();
+                }});
+        const auto calls = recording.HelpCalls();
+        if (c.opens) {
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls[0].file, c.file);
+            EXPECT_EQ(calls[0].page, u"index.html");
+            EXPECT_TRUE(ui::testing::Boxes().empty());
+        } else {
+            EXPECT_TRUE(calls.empty());
+            const auto boxes = ui::testing::Boxes();
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[0].text, u"Cannot find file.");
+            EXPECT_EQ(boxes[0].caption, u"Vantrel");
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TheWindowKeepsItsWidthAndItsHeightBetweenTheLimits) {
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                const ui::RECT work = ui::GetPrimaryMonitor().work_area;
+                const WindowSizeRules rules = MainWindowSize(ui::GetScreenDpi(), work.Height());
+                ui::RECT r{};
+                ui::GetWindowRect(d.hwnd(), &r);
+                EXPECT_EQ(r.Width(), rules.width);
+                EXPECT_EQ(r.Height(), rules.min_height);
+                for (const auto& [w, h] : {std::pair{400, 300}, std::pair{1500, 5000}}) {
+                    ui::input::ResizeByUser(d.hwnd(), w, h);
+                    ui::GetWindowRect(d.hwnd(), &r);
+                    EXPECT_EQ(r.Width(), rules.width);
+                    EXPECT_GE(r.Height(), rules.min_height);
+                    EXPECT_LE(r.Height(), std::max(rules.min_height, rules.max_height));
+                    // The tabs and the page area follow the height.
+                    ui::RECT client{}, tabs{};
+                    ui::GetClientRect(d.hwnd(), &client);
+                    ui::GetWindowRect(d.Item(kTabControlId), &tabs);
+                    EXPECT_EQ(tabs.Width(), client.Width());
+                    // The Help link: 16 pixels from the right edge, its bottom 8
+                    // pixels above the strip's bottom.
+                    ui::RECT link = {}, strip = {};
+                    ui::GetWindowRect(d.Item(kHelpLinkId), &link);
+                    ui::GetWindowRect(d.Item(kStripId), &strip);
+                    ui::MapWindowRect(0, d.hwnd(), &link);
+                    ui::MapWindowRect(0, d.hwnd(), &strip);
+                    ui::MapWindowRect(0, d.hwnd(), &tabs);
+                    EXPECT_EQ(link.right, client.right - 16);
+                    EXPECT_EQ(link.bottom, strip.bottom - 8);
+                    EXPECT_EQ(tabs.top - strip.top, strip.Height());
+                }
+                window.context().closing = true;
+                d.Close();
+            }});
+}
+
+std::vector<std::uint8_t> StatusWords(std::uint32_t word3) {
+    std::vector<std::uint8_t> bytes(24, 0);
+    std::memcpy(bytes.data() + 8, &word3, 4);
+    return bytes;
+}
+
+TEST_F(MainWindowTest, StatusChangesReachTheStatusLine) {
+    SetValue(u"CurrentStatus", StatusWords(0x8000));
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                DialogDriver host(window.host().hwnd());
+                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Cover is Open");
+                SetValue(u"CurrentStatus", StatusWords(0x10000));
+                ui::PostMessage(d.hwnd(), ui::VLM_STATUS_CHANGED);
+                d.Pump();
+                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Paper Jam");
+                // A page hides an entry through the main window.
+                ui::PostMessage(d.hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+                d.Pump();
+                EXPECT_EQ(window.host().rows().size(), 3u);
+                window.context().closing = true;
+                d.Close();
+            }});
+}
+
+TEST_F(MainWindowTest, TheSpoolerDecidesBetweenReadyAndOffline) {
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                DialogDriver host(window.host().hwnd());
+                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Ready");
+                auto queue = *spooler.Queue(kServed);
+                queue.attributes |= spool::kPrinterAttributeWorkOffline;
+                ASSERT_TRUE(spooler.UpdateQueue(queue));
+                SendAndPump(d, ui::VLM_STATUS_CHANGED);
+                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Offline");
+                spooler.RemoveQueue(kServed);
+                SendAndPump(d, ui::VLM_STATUS_CHANGED);
+                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Unknown");
+                window.context().closing = true;
+                d.Close();
+            }});
+}
+
+TEST(MainWindowRules, SizeFollowsTheScreen) {
+    const struct {
+        int dpi, work;
+        WindowSizeRules expected;
+    } cases[] = {
+        {96, 1040, {770, 600, 1000}},
+        {96, 500, {770, 500, 500}},
+        {120, 1040, {924, 720, 1000}},
+        {144, 700, {1108, 864, 700}},
+    };
+    for (const auto& c : cases) {
+        const WindowSizeRules r = MainWindowSize(c.dpi, c.work);
+        EXPECT_EQ(r.width, c.expected.width) << c.dpi << " " << c.work;
+        EXPECT_EQ(r.min_height, c.expected.min_height) << c.dpi << " " << c.work;
+        EXPECT_EQ(r.max_height, c.expected.max_height) << c.dpi << " " << c.work;
+    }
+}
+
+TEST(MainWindowRules, PictureSizesComeFromThePngHeader) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                     'I',  'H', 'D', 'R', 0,    0,    3,    2,    0, 0, 0, 40};
+    ASSERT_TRUE(PngSize(png));
+    EXPECT_EQ(*PngSize(png), (ui::SIZE{770, 40}));
+    EXPECT_FALSE(PngSize(std::vector<std::uint8_t>(png.begin(), png.begin() + 20)));
+    png[1] = 'X';
+    EXPECT_FALSE(PngSize(png));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/ui/paint.h"
 #include "tests/ui/testing/harness.h"
 #include "tool/shell/dialog_resources.h"
 
@@ -130,6 +133,34 @@ TEST_F(PageHostTest, StatusLineAndServiceTagFollowTheContext) {
     ui::SendMessage(host->hwnd(), ui::VLM_UPDATE_STATUS_TEXT);
     EXPECT_EQ(d.Text(kStatusLineId), u"Printer Status: Cover is Open");
     EXPECT_EQ(d.Text(kServiceTagId), u"ABC123");
+}
+
+TEST_F(PageHostTest, PictureTitleAndFocusOfThePageArea) {
+    auto host = Make(1, 109, DirtySystemSettings);
+    DialogDriver d(host->hwnd());
+    // The title in the bold title font.
+    EXPECT_EQ(d.Text(kPageTitleId), u"System Settings");
+    const ui::FontSpec title = ui::GetWindowFont(d.Item(kPageTitleId));
+    EXPECT_EQ(title.weight, 700);
+    EXPECT_EQ(title.height, ui::GetWindowFont(host->hwnd()).points + 11);
+    // The printer picture centred under the page list, 24 pixels below it.
+    ui::RECT list{}, picture{};
+    ui::GetWindowRect(d.Item(kPageListId), &list);
+    ui::GetWindowRect(d.Item(kPrinterPictureId), &picture);
+    EXPECT_EQ(picture.top, list.bottom + kPictureGap);
+    EXPECT_LE(std::abs((picture.left + picture.right) - (list.left + list.right)), 1);
+    EXPECT_GT(picture.Width(), 0);
+    // The list is as tall as its rows; the picture follows when a row goes.
+    ui::SendMessage(host->hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+    ui::RECT shorter{};
+    ui::GetWindowRect(d.Item(kPageListId), &shorter);
+    EXPECT_LT(shorter.Height(), list.Height());
+    ui::GetWindowRect(d.Item(kPrinterPictureId), &picture);
+    EXPECT_EQ(picture.top, shorter.bottom + kPictureGap);
+    // A click on the picture gives the page's focus sink the focus.
+    ASSERT_NE(host->current_page_window(), ui::HWND{0});
+    EXPECT_TRUE(d.Click(kPrinterPictureId));
+    EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(host->current_page_window(), kFocusSinkId));
 }
 
 TEST(PageTitle, AmpersandsAreDoubled) {

@@ -5,6 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/spooler/memory_spooler.h"
 #include "tests/shell/test_support.h"
 
@@ -88,6 +95,69 @@ TEST_F(BidiTest, AQueueListThatCannotBeReadChangesNothing) {
     bidi.Suspend(u"Office", u"USB001");
     EXPECT_THAT(bidi.suspended(), IsEmpty());
     EXPECT_THAT(spooler_.SetPrinterCalls(), IsEmpty());
+}
+
+// A Vantrel that is killed leaves its journal behind; the next one switches
+// the listed siblings on again, but never those of a Vantrel that still runs.
+class BidiJournalTest : public BidiTest {
+  protected:
+    BidiJournalTest()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("bidi-journal-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(dir_);
+    }
+    ~BidiJournalTest() override { std::filesystem::remove_all(dir_); }
+
+    static std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(dir_);
+        std::ofstream(dir_ / name) << text;
+    }
+    // The pid of a process that has ended.
+    static pid_t EndedPid() {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(0);
+        ::waitpid(pid, nullptr, 0);
+        return pid;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(BidiJournalTest, ListsTheSwitchedOffQueuesUntilRestored) {
+    BidiSuspension bidi(spooler_);
+    bidi.SetJournalDir(dir_);
+    bidi.Suspend(u"Office", u"USB001");
+    const auto journal = dir_ / ("bidi-" + std::to_string(::getpid()));
+    EXPECT_EQ(Read(journal), "Office Copy\n");
+    bidi.Restore();
+    EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+TEST_F(BidiJournalTest, AJournalOfAnEndedProcessIsRecovered) {
+    BidiSuspension bidi(spooler_);
+    bidi.Suspend(u"Office", u"USB001");  // switches "Office Copy" off, as a killed run would
+    spooler_.UpdateQueue([&] {
+        auto lab = *spooler_.Queue(u"Lab");
+        lab.attributes = kBase;
+        return lab;
+    }());
+    const std::string dead = "bidi-" + std::to_string(EndedPid());
+    const std::string alive = "bidi-" + std::to_string(::getppid());
+    Write(dead, "Office Copy\nNo Such Queue\n");
+    Write(alive, "Lab\n");
+    Write("bidi-notapid", "Lab\n");
+
+    BidiSuspension::RecoverAbandoned(spooler_, dir_);
+    EXPECT_EQ(Attributes(u"Office Copy"), kBase | kBidi);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / dead));
+    // The running process and the foreign file are left alone.
+    EXPECT_EQ(Attributes(u"Lab"), kBase);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / alive));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "bidi-notapid"));
 }
 
 }  // namespace

@@ -78,9 +78,26 @@ class ProgramTest : public ::testing::Test {
         return config ? config->FindQueue(queue)->attributes : 0;
     }
 
+    // A copy of the program next to a status manager library that reports
+    // every printer ready (the main window needs a status manager).
+    fs::path ProgramBesideFakeStatusManager() {
+        const fs::path bin = scope_.root() / "bin";
+        const fs::path lib = scope_.root() / "lib";
+        if (!fs::exists(bin / "ovtb27z")) {
+            fs::create_directories(bin);
+            fs::create_directories(lib);
+            fs::copy_file(Program::BinaryPath(), bin / "ovtb27z");
+            fs::copy_file(Program::BinaryPath().parent_path().parent_path() / "tests" / "fakesrm" /
+                              "libovsrm.so",
+                          lib / "libovsrm.so");
+        }
+        return bin / "ovtb27z";
+    }
+
     // Starts the program for a printer and waits for its window.
-    static std::unique_ptr<Program> StartServing(const std::string& printer) {
-        auto p = std::make_unique<Program>(std::vector<std::string>{"/P:" + printer});
+    std::unique_ptr<Program> StartServing(const std::string& printer) {
+        auto p = std::make_unique<Program>(std::vector<std::string>{"/P:" + printer},
+                                           ProgramBesideFakeStatusManager());
         EXPECT_TRUE(p->started());
         EXPECT_TRUE(PumpUntil([&] { return VantrelWindows(p->pid()).size() == 1; }))
             << "no window for " << printer;
@@ -215,14 +232,7 @@ class PlayedInstance {
 TEST_F(ProgramTest, ASecondStartBringsTheRunningOneToTheFrontAndForwardsItsRequest) {
     // The program next to a status manager library that reports every printer
     // ready, so that model mode finds the queue available.
-    const fs::path bin = scope_.root() / "bin";
-    const fs::path lib = scope_.root() / "lib";
-    fs::create_directories(bin);
-    fs::create_directories(lib);
-    fs::copy_file(Program::BinaryPath(), bin / "ovtb27z");
-    fs::copy_file(
-        Program::BinaryPath().parent_path().parent_path() / "tests" / "fakesrm" / "libovsrm.so",
-        lib / "libovsrm.so");
+    const fs::path program = ProgramBesideFakeStatusManager();
 
     PlayedInstance running;
     const struct {
@@ -236,7 +246,7 @@ TEST_F(ProgramTest, ASecondStartBringsTheRunningOneToTheFrontAndForwardsItsReque
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ui::SetForegroundWindow(running.other());
-        Program second({c.line}, bin / "ovtb27z");
+        Program second({c.line}, program);
         ASSERT_TRUE(second.Wait());
         EXPECT_EQ(second.exit_code(), 0);
         EXPECT_EQ(second.Stderr(), "");

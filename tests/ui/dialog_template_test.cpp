@@ -13,8 +13,10 @@
 namespace ov::ui {
 namespace {
 
-constexpr char kFull[] = R"(# the progress dialog
+// Comments are free text: an odd quote or a backslash in one is no error.
+constexpr char kFull[] = R"(# the "progress dialog
 dialog 100
+  # text=7421 shows "Please wait\q
 caption 7789
 size 200 60
 font "MS Shell Dlg" 8

@@ -4,11 +4,22 @@
 // The arguments are joined into one command line with single blanks.
 
 #include "tool/shell/command_line.h"
+#include "tool/shell/main_window.h"
 #include "tool/shell/termination.h"
 #include "tool/shell/vantrel_app.h"
 
+namespace {
+
+// The page objects of the main window.
+ov::shell::PageFactory MakePages(const ov::link::LinkServices&) {
+    return ov::shell::MakeEmptyPage;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     ov::shell::VantrelApp app;
+    app.SetMainWindowRunner(ov::shell::MainWindowRunner(MakePages));
     ov::shell::TerminationWatch watch;
     watch.Start([&app](int) { app.RequestEnd(); });
     const int code = app.Run(ov::shell::JoinArguments(argc, argv));

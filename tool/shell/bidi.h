@@ -7,7 +7,13 @@
 // again at the end. Only queues whose support this run switched off are
 // switched on again; only the bidirectional attribute bit is changed, every
 // other setting is written back as it was read.
+//
+// So that a Vantrel that is killed does not leave its siblings without
+// bidirectional support for good, a suspension can keep a journal: a file
+// "bidi-<pid>" listing the queues it switched off, removed after Restore.
+// The next Vantrel restores the queues of journals whose process is gone.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +29,14 @@ class BidiSuspension {
     BidiSuspension(const BidiSuspension&) = delete;
     BidiSuspension& operator=(const BidiSuspension&) = delete;
 
+    // Keeps the journal in `dir` (created when missing); without a call there
+    // is none.
+    void SetJournalDir(const std::filesystem::path& dir);
+
+    // Restores the queues listed in journals in `dir` whose process no
+    // longer runs, and removes those journals.
+    static void RecoverAbandoned(spool::Spooler& spooler, const std::filesystem::path& dir);
+
     // Switches off bidirectional support of the siblings of `printer` on
     // `port`. Queues that cannot be opened with full access are left alone.
     void Suspend(std::u16string_view printer, std::u16string_view port);
@@ -33,8 +47,11 @@ class BidiSuspension {
     const std::vector<std::u16string>& suspended() const { return suspended_; }
 
   private:
+    void WriteJournal() const;
+
     spool::Spooler& spooler_;
     std::vector<std::u16string> suspended_;
+    std::filesystem::path journal_;
 };
 
 }  // namespace ov::shell

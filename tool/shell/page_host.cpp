@@ -1,7 +1,10 @@
 #include "tool/shell/page_host.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "tool/shell/dialog_resources.h"
 
@@ -32,6 +35,27 @@ std::u16string PageTitleText(std::u16string_view text) {
         if (c == u'&') out.push_back(u'&');
     }
     return out;
+}
+
+std::optional<ui::SIZE> PngSize(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 || !std::equal(kSignature, kSignature + 8, bytes.begin())) return {};
+    if (!std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) return {};
+    const auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+               (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+    };
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 0x7FFF || h > 0x7FFF) return {};
+    return ui::SIZE{static_cast<int>(w), static_cast<int>(h)};
+}
+
+ui::FontSpec PageTitleFont(const ui::FontSpec& dialog_font) {
+    ui::FontSpec f = dialog_font;
+    f.height = dialog_font.points + 11;
+    f.points = 0;
+    f.weight = 700;
+    return f;
 }
 
 ui::HWND EmptyPage::CreatePageWindow(ui::HWND parent, PrinterContext&, const UiLanguage& language) {
@@ -90,6 +114,7 @@ bool PageHost::ShowTab(int tab) {
         ui::listview::InsertItem(list_, static_cast<int>(i), language_.LoadString(rows_[i].text_id),
                                  rows_[i].dialog_id);
     filling_ = false;
+    LayoutPicture();
     int index = InitialRowIndex(rows_, initial_page_);
     initial_page_ = 0;
     if (!rows_.empty()) SelectRow(index);
@@ -138,35 +163,93 @@ void PageHost::SwitchTo(int dialog_id) {
     ui::HWND window = p->CreatePageWindow(hwnd_, context_, language_);
     if (!window) return;  // the previous page stays
 
-    ui::RECT list{}, icon{}, sep{}, client{};
-    ui::GetWindowRect(list_, &list);
-    ui::GetWindowRect(ui::GetDlgItem(hwnd_, kPageIconId), &icon);
-    ui::GetWindowRect(ui::GetDlgItem(hwnd_, kSeparatorId), &sep);
-    ui::GetClientRect(hwnd_, &client);
-    for (ui::RECT* r : {&list, &icon, &sep}) {
-        ui::POINT tl{r->left, r->top}, br{r->right, r->bottom};
-        ui::ScreenToClient(hwnd_, &tl);
-        ui::ScreenToClient(hwnd_, &br);
-        *r = {tl.x, tl.y, br.x, br.y};
-    }
-    const int x = list.right + 16;
-    const int y = icon.bottom + 8;
-    ui::MoveWindow(window, x, y, client.right - icon.left - ui::GetSystemMetrics(ui::SM_CXDLGFRAME),
-                   sep.top - icon.bottom - 8);
-    ui::ShowWindow(window, ui::SW_SHOW);
-
     if (current_window_ && ui::IsWindow(current_window_)) ui::DestroyWindow(current_window_);
     current_window_ = window;
     current_id_ = dialog_id;
+    PlaceCurrentPage();
+    ui::ShowWindow(window, ui::SW_SHOW);
 
     if (p->reads_device_data())
         ui::PostMessage(window, ui::VLM_PAGE_RELOAD);
     else if (ui::HWND main = ui::GetParent(hwnd_))
         ui::PostMessage(main, ui::VLM_REQUEST_REFRESH);
 
+    ui::HWND title = ui::GetDlgItem(hwnd_, kPageTitleId);
+    if (title && !title_font_set_) {
+        ui::SetWindowFont(title, PageTitleFont(ui::GetWindowFont(hwnd_)));
+        title_font_set_ = true;
+    }
     for (const auto& r : rows_)
         if (r.dialog_id == dialog_id)
             ui::SetDlgItemText(hwnd_, kPageTitleId, PageTitleText(language_.LoadString(r.text_id)));
+}
+
+namespace {
+
+ui::RECT ChildRect(ui::HWND parent, ui::HWND child) {
+    ui::RECT r{};
+    ui::GetWindowRect(child, &r);
+    ui::MapWindowRect(0, parent, &r);
+    return r;
+}
+
+}  // namespace
+
+void PageHost::PlaceCurrentPage() {
+    if (!current_window_ || !list_) return;
+    const ui::RECT list = ChildRect(hwnd_, list_);
+    const ui::RECT icon = ChildRect(hwnd_, ui::GetDlgItem(hwnd_, kPageIconId));
+    const ui::RECT sep = ChildRect(hwnd_, ui::GetDlgItem(hwnd_, kSeparatorId));
+    ui::RECT client{};
+    ui::GetClientRect(hwnd_, &client);
+    const int x = list.right + 16;
+    const int y = icon.bottom + 8;
+    ui::MoveWindow(current_window_, x, y,
+                   std::max(0, client.right - icon.left - ui::GetSystemMetrics(ui::SM_CXDLGFRAME)),
+                   std::max(0, sep.top - icon.bottom - 8));
+}
+
+void PageHost::LayoutPicture() {
+    if (!list_) return;
+    // The page list is as tall as its rows.
+    ui::RECT list = ChildRect(hwnd_, list_);
+    const ui::SIZE rows = ui::listview::ApproximateViewRect(list_, -1);
+    if (rows.cy > 0) {
+        ui::MoveWindow(list_, list.left, list.top, list.Width(), rows.cy + 4);
+        list = ChildRect(hwnd_, list_);
+    }
+    int below = list.bottom;
+    if (ui::HWND tag = ui::GetDlgItem(hwnd_, kServiceTagId)) {
+        const std::u16string text = ui::GetWindowText(tag);
+        const ui::SIZE size = ui::GetTextExtent(tag, text.empty() ? u" " : text);
+        ui::MoveWindow(tag, list.left, list.bottom + 4, list.Width(), size.cy + 4);
+        if (!text.empty()) below = list.bottom + 4 + size.cy + 4;
+    }
+    if (ui::HWND picture = ui::GetDlgItem(hwnd_, kPrinterPictureId)) {
+        const ui::SIZE size = picture_ ? PngSize(picture_->data).value_or(ui::SIZE{}) : ui::SIZE{};
+        const int x = list.left + (list.Width() - size.cx) / 2;
+        ui::MoveWindow(picture, x, std::max(list.bottom + kPictureGap, below + 4), size.cx,
+                       size.cy);
+    }
+}
+
+void PageHost::Layout(int width, int height) {
+    // The status line and its separator stay at the bottom.
+    ui::HWND status = ui::GetDlgItem(hwnd_, kStatusLineId);
+    ui::HWND sep = ui::GetDlgItem(hwnd_, kSeparatorId);
+    if (status && sep) {
+        const ui::RECT s = ChildRect(hwnd_, status);
+        const ui::RECT line = ChildRect(hwnd_, sep);
+        const int status_top = height - s.Height() - 4;
+        ui::MoveWindow(status, s.left, status_top, std::max(0, width - 2 * s.left), s.Height());
+        ui::MoveWindow(sep, line.left, status_top - 5, std::max(0, width - 2 * line.left), 1);
+    }
+    PlaceCurrentPage();
+}
+
+void PageHost::FocusPage() {
+    if (!current_window_) return;
+    if (ui::HWND sink = ui::GetDlgItem(current_window_, kFocusSinkId)) ui::SetFocus(sink);
 }
 
 void PageHost::UpdateStatusText() {
@@ -175,6 +258,7 @@ void PageHost::UpdateStatusText() {
                            language_.LoadString(static_cast<std::uint32_t>(id)));
     auto tag = TrimLineEnds(context_.service_tag);
     if (!tag.empty()) ui::SetDlgItemText(hwnd_, kServiceTagId, tag);
+    LayoutPicture();
 }
 
 ui::INT_PTR PageHost::OnListNotify(const ui::NMHDR& hdr) {
@@ -217,6 +301,7 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
         case ui::WM_INITDIALOG:
             hwnd_ = hwnd;
             list_ = ui::GetDlgItem(hwnd, kPageListId);
+            picture_ = LoadImage(language_, kPrinterPicture, ui::Image::Kind::Bitmap);
             if (!ShowTab(tab_)) return 0;
             UpdateStatusText();
             return 1;
@@ -229,6 +314,25 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
         }
         case ui::VLM_UPDATE_STATUS_TEXT:
             UpdateStatusText();
+            return 1;
+        case ui::WM_SIZE:
+            Layout(ui::LOWORD(static_cast<std::uint64_t>(lParam)),
+                   ui::HIWORD(static_cast<std::uint64_t>(lParam)));
+            return 1;
+        case ui::WM_DRAWITEM: {
+            const auto* item =
+                reinterpret_cast<const ui::DRAWITEMSTRUCT*>(static_cast<std::uintptr_t>(lParam));
+            if (!item || item->CtlID != kPrinterPictureId || !item->canvas) return 0;
+            if (picture_) item->canvas->DrawImage(picture_, item->rcItem.left, item->rcItem.top);
+            return 1;
+        }
+        case ui::WM_COMMAND:
+            // A click on the printer picture gives the page the focus.
+            if (ui::LOWORD(wParam) == kPrinterPictureId && ui::HIWORD(wParam) == ui::BN_CLICKED)
+                FocusPage();
+            return 0;
+        case ui::WM_LBUTTONDOWN:
+            FocusPage();
             return 1;
         case ui::VLM_ADDRESS_CHANGED:
             if (current_window_ && page(current_id_) && page(current_id_)->reads_device_data())
@@ -247,6 +351,7 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
             filling_ = false;
             if (keep >= 0 && keep != ui::listview::GetNextItem(list_, -1, ui::LVNI_SELECTED))
                 SelectRow(keep);
+            LayoutPicture();
             return 1;
         }
         case ui::VLM_SHOW_PAGE_ENTRY: {
@@ -257,6 +362,7 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
                 ui::listview::InsertItem(list_, at, language_.LoadString(text),
                                          rows_[static_cast<std::size_t>(at)].dialog_id);
                 filling_ = false;
+                LayoutPicture();
             }
             return 1;
         }

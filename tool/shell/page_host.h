@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ inline constexpr std::uint32_t kLeaveQuestionText = 7790;
 inline constexpr std::uint32_t kTestRunningText = 7797;
 inline constexpr std::uint32_t kVantrelCaptionText = 7789;
 inline constexpr std::uint32_t kEmptyPageText = 7900;
+inline constexpr std::uint32_t kPrinterPicture = 156;
+// The printer picture sits this far below the page list.
+inline constexpr int kPictureGap = 24;
 
 // A page object as the host sees it. The object lives as long as the main
 // window; its window exists only while it is the current page.
@@ -96,6 +100,12 @@ class PageHost {
     void DestroyCurrentPage();
     void UpdateStatusText();
     void SelectRow(int index);
+    // Places the service tag and the printer picture under the page list.
+    void LayoutPicture();
+    // Keeps the status line at the bottom and the page filling the area.
+    void Layout(int width, int height);
+    void PlaceCurrentPage();
+    void FocusPage();
 
     PrinterContext& context_;
     UiLanguage language_;
@@ -109,9 +119,19 @@ class PageHost {
     ui::HWND current_window_ = 0;
     LeaveGate gate_;
     bool filling_ = false;
+    bool title_font_set_ = false;
+    ui::ImagePtr picture_;
 };
 
 // The page title as shown: every "&" doubled so it is not an accelerator.
 std::u16string PageTitleText(std::u16string_view text);
+
+// Width and height of a PNG picture from its header; nothing when the bytes
+// are not a PNG.
+std::optional<ui::SIZE> PngSize(const std::vector<std::uint8_t>& bytes);
+
+// The page title's font: the dialog font in bold, its height in pixels the
+// dialog font's point size plus 11.
+ui::FontSpec PageTitleFont(const ui::FontSpec& dialog_font);
 
 }  // namespace ov::shell

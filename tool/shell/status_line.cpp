@@ -180,7 +180,7 @@ std::optional<std::uint32_t> ManagerStatusReader::Read(std::u16string_view name,
 }
 
 std::optional<bool> ManagerStatusReader::QueueWorksOffline() {
-    auto printer = spooler_.OpenPrinterW(context_.printer_name);
+    auto printer = spooler_.OpenPrinterW(queue_name_ ? queue_name_() : context_.printer_name);
     if (!printer) return std::nullopt;
     auto info = spooler_.GetPrinterW(printer.value());
     spooler_.ClosePrinter(printer.value());

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ov::shell {
@@ -88,11 +90,14 @@ class Spooler;
 namespace ov::shell {
 
 // Reads through the main window's status-manager connection and asks the
-// spooler about the queue named by the context.
+// spooler about the queue that `queue_name` names (default: the context's
+// printer name; a reader used off the user-interface thread passes a
+// thread-safe source).
 class ManagerStatusReader : public StatusValueReader {
   public:
-    ManagerStatusReader(const PrinterContext& context, spool::Spooler& spooler)
-        : context_(context), spooler_(spooler) {}
+    ManagerStatusReader(const PrinterContext& context, spool::Spooler& spooler,
+                        std::function<std::u16string()> queue_name = {})
+        : context_(context), spooler_(spooler), queue_name_(std::move(queue_name)) {}
     std::optional<std::uint32_t> Read(std::u16string_view name,
                                       std::span<std::uint8_t> buffer) override;
     bool connected() const override;
@@ -101,6 +106,7 @@ class ManagerStatusReader : public StatusValueReader {
   private:
     const PrinterContext& context_;
     spool::Spooler& spooler_;
+    std::function<std::u16string()> queue_name_;
 };
 
 }  // namespace ov::shell

@@ -1,5 +1,6 @@
 #include "tool/shell/vantrel_app.h"
 
+#include "platform/paths/paths.h"
 #include "platform/text/text.h"
 #include "platform/ui/msgbox.h"
 #include "tool/shell/command_line.h"
@@ -33,7 +34,10 @@ VantrelApp::VantrelApp(VantrelServices services)
       refresh_wait_ms_(services.refresh_wait_ms),
       library_(*OrDefault(services.loader, sys::DefaultLibraryLoader())),
       runner_(RunStartWindow),
-      bidi_(*spooler_) {
+      bidi_(*spooler_),
+      bidi_journal_dir_(!services.bidi_journal_dir.empty() ? services.bidi_journal_dir
+                        : services.spooler                 ? std::filesystem::path()
+                                                           : paths::RuntimeDir()) {
     // Every UiLanguage created from now on follows the model key's "LangID",
     // then the global one.
     UiLanguage::SetLanguageSources(
@@ -166,6 +170,12 @@ int VantrelApp::Run(std::u16string_view command_line) {
         return 0;
     }
     help_file_path_ = ReadHelpFilePath(*registry_, model_key(), language.LangId());
+    if (!bidi_journal_dir_.empty()) {
+        // Siblings left switched off by a Vantrel that was killed get their
+        // support back first.
+        BidiSuspension::RecoverAbandoned(*spooler_, bidi_journal_dir_);
+        bidi_.SetJournalDir(bidi_journal_dir_);
+    }
     bidi_.Suspend(printer, port);
     RegisterVantrelWindowClass(LoadImage(language, kAppIconId, ui::Image::Kind::Icon));
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,9 @@ struct VantrelServices {
     sys::LibraryLoader* loader = nullptr;
     sync::GlobalAtoms* atoms = nullptr;
     std::uint32_t refresh_wait_ms = kRefreshWaitMs;
+    // Where the journal of switched-off siblings lives; empty: the runtime
+    // folder when the spooler is the system's, no journal otherwise.
+    std::filesystem::path bidi_journal_dir = {};
 };
 
 class VantrelApp {
@@ -136,6 +140,7 @@ class VantrelApp {
     std::u16string help_file_path_;
     InstanceLock instance_;
     BidiSuspension bidi_;
+    std::filesystem::path bidi_journal_dir_;
 
     std::atomic<ui::HWND> main_window_{0};
     std::atomic<ui::ThreadId> ui_thread_{0};
