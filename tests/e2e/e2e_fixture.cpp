@@ -15,25 +15,6 @@ namespace ov::e2e {
 namespace {
 
 constexpr std::u16string_view kMainClass = u"E2eMainWindow";
-// The names a status refresh asks the service to read again.
-constexpr char16_t kRefreshNames[] =
-    u"CurrentStatus;PrinterDisplay;ServiceTag;DisplayLang;PrinterBinConfig";
-
-// One status refresh through the service, as the main window's refresh thread
-// makes it: request, wait for the event, release the request.
-std::uint32_t RefreshOnce(shell::StatusManagerConnection c) {
-    auto done = sync::Event::Create(sync::EventKind::kManualReset, false);
-    std::uint32_t id = 0;
-    const int r = c.manager->SetReqPrinterStatusEventW(
-        c.handle, srm::kRefreshRequest, kRefreshNames, sizeof kRefreshNames, &done, &id);
-    if (r != OVSRM_OK || id == 0) return 1;
-    // A service that never answers ends the wait after the guard (real time);
-    // the test then fails on what the engine did meanwhile.
-    srm::testing::Eventually([&] { return done.Wait(0) == sync::WaitResult::kSignaled; });
-    c.manager->ResSetPrinterStatus(c.handle, id, nullptr, nullptr);
-    return 0;
-}
-
 std::vector<std::uint8_t> ReadValue(shell::StatusManagerConnection c, const char16_t* name) {
     std::uint32_t needed = 0;
     if (c.manager->GetPrinterStatusW(c.handle, name, nullptr, 0, &needed) != OVSRM_BUFFER_TOO_SMALL)
@@ -68,6 +49,7 @@ LiveMainWindow::LiveMainWindow(shell::PrinterContext& ctx) : ctx_(ctx) {
 }
 
 LiveMainWindow::~LiveMainWindow() {
+    refresh_.Stop();
     ui::SetWindowLongPtr(hwnd_, ui::GWLP_USERDATA, 0);
     ui::DestroyWindow(hwnd_);
 }
@@ -85,18 +67,20 @@ ui::LRESULT LiveMainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
 
 ui::LRESULT LiveMainWindow::Handle(ui::UINT msg) {
     switch (msg) {
-        case ui::VLM_REQUEST_REFRESH: {
-            const shell::StatusManagerConnection c = ctx_.status_manager;
-            ctx_.refresh_thread = sync::Thread::Start([c] { return RefreshOnce(c); });
+        case ui::VLM_REQUEST_REFRESH:
+            if (sync::Thread started = refresh_.Start(
+                    *ctx_.status_manager.manager, ctx_.status_manager.handle, ctx_.monitor_busy))
+                ctx_.refresh_thread = std::move(started);
             return 0;
-        }
         case ui::VLM_STATUS_CHANGED: {
             shell::ManagerStatusReader reader(ctx_, spool::DefaultSpooler());
             ctx_.status_text_id.store(shell::ComputeStatusText(reader, ctx_));
             return 0;
         }
         case ui::VLM_BIN_CONFIG_CHANGED:
-            ctx_.tray_configuration = ReadValue(ctx_.status_manager, u"PrinterBinConfig");
+            // A failed read keeps the configuration read before.
+            if (auto config = ReadValue(ctx_.status_manager, u"PrinterBinConfig"); !config.empty())
+                ctx_.tray_configuration = std::move(config);
             return 0;
         default:
             return 0;

@@ -21,8 +21,10 @@
 #include "tests/srm/support/srm_env.h"
 #include "tests/ui/testing/harness.h"
 #include "tool/link/exchange_engine.h"
+#include "tool/shell/availability.h"
 #include "tool/shell/printer_context.h"
 #include "tool/shell/status_manager_library.h"
+#include "tool/shell/status_refresh.h"
 
 namespace ov::link {
 // Reply entries in failure messages.
@@ -43,10 +45,10 @@ inline constexpr double kClockScale = 0.02;
 // Printer settings that keep restarts and warm-ups short.
 std::vector<std::string> QuickPrinter(std::vector<std::string> more = {});
 
-// The Vantrel's main window as far as the engine needs it: VLM_REQUEST_REFRESH
-// starts a refresh thread that asks the service for a fresh status and waits
-// for it; VLM_STATUS_CHANGED runs the Vantrel's status computation;
-// VLM_BIN_CONFIG_CHANGED reads "PrinterBinConfig".
+// The Vantrel's main window as far as the engine needs it, with the Vantrel's
+// own pieces: VLM_REQUEST_REFRESH starts the status refresh thread (which asks
+// the service for a fresh status and waits for it); VLM_STATUS_CHANGED runs
+// the status computation; VLM_BIN_CONFIG_CHANGED reads "PrinterBinConfig".
 class LiveMainWindow {
   public:
     explicit LiveMainWindow(shell::PrinterContext& ctx);
@@ -61,6 +63,7 @@ class LiveMainWindow {
 
     shell::PrinterContext& ctx_;
     ui::HWND hwnd_ = 0;
+    shell::StatusRefresh refresh_{std::u16string(shell::kPollingMutexName), shell::kRefreshWaitMs};
 };
 
 class E2eTest : public ::testing::Test {
