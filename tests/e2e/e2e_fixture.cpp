@@ -101,9 +101,10 @@ E2eTest::~E2eTest() {
     env_.reset();
 }
 
-void E2eTest::Start(std::vector<std::string> printer_settings) {
+void E2eTest::Start(std::vector<std::string> printer_settings, srm::testing::ServiceArgs service) {
     env_ = std::make_unique<srm::testing::Env>(
-        std::vector<srm::testing::SimPrinter>{{kQueue, QuickPrinter(std::move(printer_settings))}});
+        std::vector<srm::testing::SimPrinter>{{kQueue, QuickPrinter(std::move(printer_settings))}},
+        service);
     ASSERT_TRUE(env_->ok()) << env_->why();
     // The service's first look at the printer is over once a refresh has
     // completed; the status values are known from then on.

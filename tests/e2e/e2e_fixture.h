@@ -74,7 +74,8 @@ class E2eTest : public ::testing::Test {
     // Starts the printer with these settings (QuickPrinter's and more), the
     // service, the library connection, the main window and the page. Fails
     // the test when something does not start.
-    void Start(std::vector<std::string> printer_settings = {});
+    void Start(std::vector<std::string> printer_settings = {},
+               srm::testing::ServiceArgs service = {});
 
     bool Request(int mode, int restart_now, std::uint32_t flags, std::u16string_view command,
                  std::u16string_view follow_up = u"", int readiness_class = 0);

@@ -107,5 +107,42 @@ INSTANTIATE_TEST_SUITE_P(
         FeederCase{"NotAsked", "load", 0, true, 0}),
     [](const ::testing::TestParamInfo<FeederCase>& info) { return std::string(info.param.name); });
 
+struct SilentCase {
+    const char* name;
+    int mode;
+    std::u16string_view command;
+    int box;
+};
+
+class SilentPrinterTest : public E2eTest, public ::testing::WithParamInterface<SilentCase> {};
+
+// A printer that reads everything and answers nothing: the query runs out of
+// reads, the panel-lock check before an apply gets no answer and is
+// abandoned; either way the user is told, and nothing was changed. (The
+// service gives up on the printer's status after a few seconds, so its looks
+// do not keep the relay busy meanwhile.)
+TEST_P(SilentPrinterTest, NoAnswerIsAFailure) {
+    const SilentCase& c = GetParam();
+    srm::testing::ServiceArgs service;
+    service.poll_timeout_ms = 2000;
+    ASSERT_NO_FATAL_FAILURE(Start({}, service));
+    Ctl({"fault", "silent"});
+    link::testing::PasswordTyper no_password({});
+
+    EXPECT_FALSE(Request(c.mode, 0, 0, c.command, u"@PJL DINQUIRE TIMEOUT\r\n"));
+
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(c.box)});
+    EXPECT_TRUE(page_->deliveries.empty());
+    EXPECT_EQ(no_password.shown(), 0);
+    Ctl({"fault", "none"});
+    EXPECT_EQ(Setting("TIMEOUT"), "30");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SilentPrinterTest,
+    ::testing::Values(SilentCase{"Query", link::kModeQuery, kQuery, kQueryFailed},
+                      SilentCase{"ApplyAfterPanelCheck", link::kModeApply, kSet, kSendFailed}),
+    [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace ov::e2e
