@@ -61,6 +61,9 @@ struct Timer {
 struct PendingScreenshot {
     HWND top = 0;
     int dialog_id = 0;
+    // The window's "<id>_latest.png", replaced at every change, rather than
+    // a new numbered picture.
+    bool latest = false;
 };
 
 // The message queue of one thread.

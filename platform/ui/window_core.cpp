@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <set>
 
 #include "platform/ui/internal.h"
 
@@ -73,8 +74,16 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc(hwnd, msg, wParam, lParam);
 }
 
+void ScheduleLatestScreenshot(HWND changed);
+
 void Changed(HWND hwnd, std::uint32_t changes) {
-    if (hwnd && changes) GetBackend().OnWindowChanged(hwnd, changes);
+    if (!hwnd || !changes) return;
+    GetBackend().OnWindowChanged(hwnd, changes);
+    // What the user would see changed: the window's latest picture follows.
+    constexpr std::uint32_t kSeen = kChangeText | kChangeEnabled | kChangeVisible | kChangeImage |
+                                    kChangeItems | kChangeSelection | kChangeValue |
+                                    kChangeDrawing | kChangeScroll;
+    if (changes & kSeen) ScheduleLatestScreenshot(hwnd);
 }
 
 int MulDiv(int a, int b, int c) {
@@ -310,17 +319,41 @@ bool PaintOne(ThreadQueue& q) {
     return true;
 }
 
-void ScheduleScreenshot(HWND shown) {
-    if (!ScreenshotDir()) return;
-    HWND top = GetAncestorRoot(shown);
-    int id = GetDialogTemplateId(shown);
+namespace {
+
+// Top-level windows whose latest picture is already asked for; one request
+// covers every change until it is taken.
+std::mutex g_latest_mu;
+std::set<HWND> g_latest_pending;
+
+void PushScreenshot(HWND top, PendingScreenshot shot) {
     ThreadId t = GetWindowThreadId(top);
     if (!t) return;
-    auto push = [top, id] { CurrentQueue()->screenshots.push_back(PendingScreenshot{top, id}); };
+    auto push = [shot] { CurrentQueue()->screenshots.push_back(shot); };
     if (t == GetCurrentThreadId())
         push();
     else
         PostTask(t, push);
+}
+
+}  // namespace
+
+void ScheduleScreenshot(HWND shown) {
+    if (!ScreenshotDir()) return;
+    HWND top = GetAncestorRoot(shown);
+    PushScreenshot(top, PendingScreenshot{top, GetDialogTemplateId(shown), false});
+    ScheduleLatestScreenshot(top);
+}
+
+void ScheduleLatestScreenshot(HWND changed) {
+    if (!ScreenshotDir()) return;
+    HWND top = GetAncestorRoot(changed);
+    if (!top || !IsWindowVisible(top)) return;
+    {
+        std::lock_guard lk(g_latest_mu);
+        if (!g_latest_pending.insert(top).second) return;
+    }
+    PushScreenshot(top, PendingScreenshot{top, GetDialogTemplateId(top), true});
 }
 
 bool TakeScreenshots(ThreadQueue& q) {
@@ -329,13 +362,24 @@ bool TakeScreenshots(ThreadQueue& q) {
     q.screenshots.clear();
     const char* dir = ScreenshotDir();
     for (const auto& p : list) {
+        if (p.latest) {
+            std::lock_guard lk(g_latest_mu);
+            g_latest_pending.erase(p.top);
+        }
         if (!dir || !IsWindow(p.top) || !IsWindowVisible(p.top)) continue;
-        int seq = ++g_screenshot_seq;
-        char name[64];
-        std::snprintf(name, sizeof name, "%d_%04d.png", p.dialog_id, seq);
         std::filesystem::path path(dir);
         std::error_code ec;
         std::filesystem::create_directories(path, ec);
+        char name[64];
+        if (p.latest) {
+            // Written beside and renamed, so a reader never sees half a file.
+            std::snprintf(name, sizeof name, "%d_latest.png", p.dialog_id);
+            const auto tmp = path / (std::string(".") + name);
+            if (GetBackend().SaveScreenshot(p.top, tmp))
+                std::filesystem::rename(tmp, path / name, ec);
+            continue;
+        }
+        std::snprintf(name, sizeof name, "%d_%04d.png", p.dialog_id, ++g_screenshot_seq);
         GetBackend().SaveScreenshot(p.top, path / name);
     }
     return true;

@@ -316,6 +316,43 @@ TEST_F(QtBackendTest, ClickOnTheRealButtonEndsTheDialogAndTheScreenshotShowsIt) 
     EXPECT_GE(automatic, 1);
 }
 
+// A window that changes after it was shown (a reply arrived, the status
+// changed) keeps an up-to-date "<id>_latest.png" for a user without a screen.
+TEST_F(QtBackendTest, TheLatestScreenshotFollowsChangesOfAShownWindow) {
+    const DialogTemplate tmpl = Parse(kSampleDialog);
+    const std::filesystem::path dir = ShotDir() / "latest";
+    std::filesystem::remove_all(dir);
+    setenv("OV_SCREENSHOT_DIR", dir.c_str(), 1);
+    const std::filesystem::path latest = dir / "300_latest.png";
+    auto picture = [&] { return QImage(QString::fromStdString(latest.string())); };
+    QImage before;
+    UserScript script;
+    script
+        .Then(
+            "the first picture is taken",
+            [&] { return dialog_ && std::filesystem::exists(latest) && !picture().isNull(); },
+            [&] {
+                before = picture();
+                SetWindowText(Item(1000), u"Printer Status: Cover is Open");
+                progress::SetPos(Item(1009), 100);
+            })
+        .Then(
+            "the picture shows the change",
+            [&] { return picture() != before && !picture().isNull(); },
+            [&] { QTest::mouseClick(As<QPushButton>(Item(IDCANCEL)), Qt::LeftButton); });
+    script.Start([this] { Abort(); });
+    const INT_PTR result = DialogBoxIndirectParam(tmpl, SampleResources(), 0, Recorder(FillSample));
+    unsetenv("OV_SCREENSHOT_DIR");
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(script.finished());
+    // Only the picture itself is left: no temporary file beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+        ++files;
+    EXPECT_GE(files, 2);  // the numbered picture of the show, and the latest
+    EXPECT_FALSE(std::filesystem::exists(dir / ".300_latest.png"));
+}
+
 TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
     const DialogTemplate tmpl = Parse(kSampleDialog);
     UserScript script;

@@ -3,6 +3,7 @@
 //   ovtb27z /G:<model> [/T:<tab>] [/D:<page>]
 // The arguments are joined into one command line with single blanks.
 
+#include "tool/pages/page_factory.h"
 #include "tool/shell/command_line.h"
 #include "tool/shell/main_window.h"
 #include "tool/shell/termination.h"
@@ -11,8 +12,8 @@
 namespace {
 
 // The page objects of the main window.
-ov::shell::PageFactory MakePages(const ov::link::LinkServices&) {
-    return ov::shell::MakeEmptyPage;
+ov::shell::PageFactory MakePages(const ov::link::LinkServices& services) {
+    return [services](int dialog_id) { return ov::pages::MakeVantrelPage(dialog_id, services); };
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// The two-phase read of a page with the auto power-off timer: the probe, the
+// pause through the clock, and the phase-2 list chosen by the printer's
+// answer and the firmware date.
+
+#include <gtest/gtest.h>
+
+#include "platform/text/text.h"
+#include "platform/ui/window.h"
+#include "tests/pagewin/pagewin_fixture.h"
+#include "tool/pages/settings_page.h"
+
+namespace ov::pages::testing {
+namespace {
+
+constexpr char16_t kDevice[] = u"@PJL INFO IWADEVICE\r\n";
+constexpr char16_t kTimeout[] = u"@PJL DINQUIRE TIMEOUT\r\n";
+constexpr char16_t kAutoSwitch[] = u"@PJL DINQUIRE IWAOFFMODEAUTOSW\r\n";
+constexpr char16_t kOffMode[] = u"@PJL DINQUIRE IWAOFFMODESW\r\n";
+
+constexpr QueryRecord kWithout[] = {Presence(kTimeout)};
+constexpr QueryRecord kWith[] = {Presence(kTimeout), Presence(kAutoSwitch)};
+constexpr QueryRecord kWithOldFirmware[] = {Presence(kTimeout), Presence(kOffMode)};
+constexpr PhaseTwoLists kLists{kWithout, kWith, kWithOldFirmware};
+
+constexpr ControlEntry kControls[] = {{2000, kNoCaption, false}};
+
+class TwoPhasePage : public SettingsPage {
+  public:
+    TwoPhasePage() : SettingsPage(1, {}, 1) {}
+    int replies_stored = 0;
+    int probes = 0;
+
+  protected:
+    std::optional<ui::DialogTemplate> LoadTemplate() const override {
+        return ui::ParseDialogTemplate(
+                   "dialog 1\nsize 200 100\nstyle child controlparent\n"
+                   "control static 54 0 0 0 0\n"
+                   "control edit 2000 10 10 60 12\n")
+            .dialog;
+    }
+    ControlTable Controls() const override { return kControls; }
+    const PhaseTwoLists* TwoPhaseLists() const override { return &kLists; }
+    void OnPhaseOneReply(const ReplyList&) override { ++probes; }
+    void ShowValues() override { SetText(2000, settings().values[0], u"--"); }
+    int StoreReply(const ReplyList& list, Verification& verify) override {
+        ++replies_stored;
+        if (const ReplyEntry* e = list.Find(kTimeout))
+            verify.Take(settings().values[0], e->value, settings().changed[0]);
+        return 0;
+    }
+};
+
+class TwoPhaseTest : public PageWindowTest {
+  protected:
+    TwoPhaseTest() {
+        printer_.bodies[kTimeout] = "15";
+        printer_.bodies[kAutoSwitch] = "ON";
+        printer_.bodies[kOffMode] = "ON";
+    }
+    TwoPhasePage page;
+};
+
+TEST_F(TwoPhaseTest, ProbeChoosesThePhaseTwoList) {
+    struct Case {
+        const char* name;
+        const char* device_body;  // nullptr: the printer does not answer the probe
+        int new_firmware;
+        std::u16string_view auto_power_off;
+        QueryTable list;
+    };
+    const Case cases[] = {
+        {"timer on new firmware", "SERVICETAG=A\r\nAUTOPOWEROFF=ON", 1, u"ON", kWith},
+        {"timer on old firmware", "SERVICETAG=A\r\nAUTOPOWEROFF=ON", 0, u"ON", kWithOldFirmware},
+        {"timer off", "AUTOPOWEROFF=OFF", 1, u"OFF", kWithout},
+        {"no timer key", "SERVICETAG=A", 1, u"OFF", kWithout},
+        {"no probe answer", nullptr, 1, u"OFF", kWithout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.device_body)
+            printer_.bodies[kDevice] = c.device_body;
+        else
+            printer_.bodies.erase(kDevice);
+        ctx_.new_firmware.store(c.new_firmware);
+        ForgetTraffic();
+        TakeBoxes();
+        TwoPhasePage page;
+        const ui::HWND hwnd = Show(page);
+        ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+        Pump();
+
+        if (!c.device_body) {
+            // A probe without answer fails the read; no second phase.
+            EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kQueryFailed)});
+            EXPECT_EQ(Queries(), std::vector<std::u16string>{kDevice});
+            continue;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
+        EXPECT_EQ(Queries(), (std::vector<std::u16string>{kDevice, QueryCommandText(c.list)}));
+        EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], c.auto_power_off);
+        EXPECT_TRUE(ui::IsWindowEnabled(hwnd));
+        EXPECT_EQ(ui::GetDlgItemText(hwnd, 2000), u"15");
+        EXPECT_TRUE(TakeBoxes().empty());
+    }
+}
+
+TEST_F(TwoPhaseTest, PageTakesNoInputBetweenThePhases) {
+    const ui::HWND hwnd = Show(page);
+    ReplyList probe;
+    ASSERT_TRUE(link::ParseReply(std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f", probe));
+    ASSERT_EQ(ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&probe), 0),
+              kReplyAccepted);
+    // The probe's answer asks for the pause.
+    ui::MSG msg;
+    ASSERT_TRUE(ui::PeekMessage(&msg, hwnd, ui::VLM_DEFER_READ_WITHOUT_AUTOOFF,
+                                ui::VLM_DEFER_READ_WITH_AUTOOFF, ui::PM_REMOVE));
+    EXPECT_EQ(msg.message, ui::VLM_DEFER_READ_WITHOUT_AUTOOFF);
+    ui::DispatchMessage(&msg);
+    EXPECT_FALSE(ui::IsWindowEnabled(hwnd));
+
+    ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
+    EXPECT_TRUE(ui::IsWindowEnabled(hwnd));
+    EXPECT_EQ(Queries(), std::vector<std::u16string>{QueryCommandText(kWithout)});
+}
+
+TEST_F(TwoPhaseTest, PhaseTwoWaitsThreeSecondsOnTheClock) {
+    printer_.bodies[kDevice] = "AUTOPOWEROFF=OFF";
+    const ui::HWND hwnd = Show(page);
+    const auto start = SystemClock().NowMs();
+    ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+    ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
+    EXPECT_GE(SystemClock().NowMs() - start, kPhaseTwoDelayMs);
+}
+
+TEST_F(TwoPhaseTest, IncompletePhaseTwoReplyKeepsThePhase) {
+    const ui::HWND hwnd = Show(page);
+    auto deliver = [&](std::u16string_view text) {
+        ReplyList list;
+        EXPECT_TRUE(link::ParseReply(text, list));
+        return ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&list), 0);
+    };
+    ctx_.new_firmware.store(1);
+    // Phase 1: the printer has the timer.
+    ASSERT_EQ(deliver(std::u16string(kDevice) + u"AUTOPOWEROFF=ON\r\n\f"), kReplyAccepted);
+    ASSERT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"ON");
+
+    // Phase 2 arrives in two parts; the first is incomplete.
+    const std::u16string first = std::u16string(kTimeout) + u"30\r\n\f";
+    EXPECT_EQ(deliver(first), kReplyIncomplete);
+    EXPECT_EQ(deliver(first + kAutoSwitch + u"ON\r\n\f"), kReplyAccepted);
+    EXPECT_EQ(page.replies_stored, 1) << "the longer reply is a phase-2 reply, not a new probe";
+    EXPECT_EQ(page.probes, 1);
+    EXPECT_TRUE(page.data_acquired());
+    EXPECT_EQ(page.stored().values[0], u"30");
+
+    // The next reply (the re-read after an apply, say) is a new probe.
+    EXPECT_EQ(deliver(std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f"), kReplyAccepted);
+    EXPECT_EQ(page.replies_stored, 1);
+    EXPECT_EQ(page.probes, 2);
+    EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"OFF");
+}
+
+TEST_F(TwoPhaseTest, ReplyWithoutOptionsLeavesTheTcpIpEntryAlone) {
+    // The options were read elsewhere and have since been reset.
+    ctx_.tcpip_page_hidden.store(true);
+    ctx_.device_texts[shell::kPrinterOptionsText].clear();
+    printer_.bodies[kDevice] = "AUTOPOWEROFF=OFF";
+    const ui::HWND hwnd = Show(page);
+    ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+    ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
+
+    EXPECT_TRUE(TakePosts().empty());
+    EXPECT_TRUE(ctx_.tcpip_page_hidden.load());
+}
+
+}  // namespace
+}  // namespace ov::pages::testing

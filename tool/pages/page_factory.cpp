@@ -1,0 +1,17 @@
+#include "tool/pages/page_factory.h"
+
+#include "tool/pages/printer_info_page.h"
+
+namespace ov::pages {
+
+std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
+                                                   const link::LinkServices& services) {
+    switch (dialog_id) {
+        case kPrinterInfoDialogId:
+            return std::make_unique<PrinterInfoPage>(services);
+        default:
+            return shell::MakeEmptyPage(dialog_id);
+    }
+}
+
+}  // namespace ov::pages

@@ -1,0 +1,67 @@
+#include "tool/pages/printer_info_page.h"
+
+#include "platform/ui/window.h"
+
+namespace ov::pages {
+
+namespace {
+
+constexpr ControlEntry kControls[] = {{kPrinterInfoListId, kNoCaption, false}};
+
+// The labels in list order; every value cell starts as "--".
+constexpr shell::LabelRow kRows[] = {
+    {7033, ids::kNoValue}, {7836, ids::kNoValue}, {7034, ids::kNoValue}, {7035, ids::kNoValue},
+    {7036, ids::kNoValue}, {7037, ids::kNoValue}, {7038, ids::kNoValue}, {7039, ids::kNoValue},
+    {7040, ids::kNoValue}, {7041, ids::kNoValue}, {7042, ids::kNoValue}, {7043, ids::kNoValue},
+};
+
+// Column 0 is half the list's width plus this, column 1 half minus it.
+constexpr int kLabelColumnShift = 20;
+// Space kept below the list.
+constexpr int kBottomMargin = 8;
+
+}  // namespace
+
+PrinterInfoPage::PrinterInfoPage(link::LinkServices services)
+    : SettingsPage(kPrinterInfoDialogId, services) {}
+
+PrinterInfoPage::~PrinterInfoPage() = default;
+
+ControlTable PrinterInfoPage::Controls() const {
+    return kControls;
+}
+
+void PrinterInfoPage::InitControls() {
+    list_ = std::make_unique<shell::LinkListControl>(language());
+    if (!list_->Attach(Item(kPrinterInfoListId))) {
+        list_.reset();
+        return;
+    }
+    list_->FillTwoColumns(kRows, -1, -1, -kLabelColumnShift);
+}
+
+void PrinterInfoPage::ShowValues() {
+    if (!list_) return;
+    // The rows already hold "--" or an empty text for missing values.
+    for (const auto& row : PrinterInfoRows(values_, context(), strings()))
+        list_->SetValue(row.label_id, row.value, true);
+}
+
+int PrinterInfoPage::StoreReply(const ReplyList& list, Verification&) {
+    posts_.clear();
+    return HandlePrinterInfoReply(&list, values_, context(), strings(), posts_);
+}
+
+std::vector<PostedMessage> PrinterInfoPage::Notifications(std::u16string_view, const ReplyList&) {
+    return std::move(posts_);
+}
+
+int PrinterInfoPage::ContentHeight() const {
+    const ui::HWND list = Item(kPrinterInfoListId);
+    ui::RECT rc{};
+    if (!list || !ui::GetWindowRect(list, &rc)) return SettingsPage::ContentHeight();
+    ui::MapWindowRect(0, hwnd(), &rc);
+    return rc.bottom + kBottomMargin;
+}
+
+}  // namespace ov::pages
