@@ -123,5 +123,59 @@ TEST(PjlMessageTest, SetReplyClearsAppendsAndReplaces) {
     EXPECT_TRUE(m.ReplyText().empty());
 }
 
+// The status service hands back everything sent since the request, so each
+// later read repeats what was taken already; reads that return only the new
+// reply append as they are.
+TEST(PjlMessageTest, AppendingTakesEachBlockOnce) {
+    constexpr std::u16string_view kA = u"@PJL DINQUIRE A\r\n1\r\n\f";
+    constexpr std::u16string_view kB = u"@PJL DINQUIRE B\r\n2\r\n\f";
+    constexpr std::u16string_view kC = u"@PJL DINQUIRE C\r\n3\r\n\f";
+    const std::u16string a(kA), b(kB), c(kC);
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> reads;  // the first clears, the others append
+        std::vector<bool> complete;
+        std::vector<std::u16string> keys;  // of the entries at the end
+    };
+    const Case cases[] = {
+        {"accumulated",
+         {a, a + b, a + b + c},
+         {true, true, true},
+         {u"@PJL DINQUIRE A\r\n", u"@PJL DINQUIRE B\r\n", u"@PJL DINQUIRE C\r\n"}},
+        {"nothing new",
+         {a + b, a + b},
+         {true, false},
+         {u"@PJL DINQUIRE A\r\n", u"@PJL DINQUIRE B\r\n"}},
+        {"new block still arriving",
+         {a, a + b.substr(0, 10), a + b},
+         {true, false, true},
+         {u"@PJL DINQUIRE A\r\n", u"@PJL DINQUIRE B\r\n"}},
+        {"first read ends inside a block",
+         {a + b.substr(0, 10), a + b},
+         {true, true},
+         {u"@PJL DINQUIRE A\r\n", u"@PJL DINQUIRE B\r\n"}},
+        {"separate replies",
+         {a, b, c},
+         {true, true, true},
+         {u"@PJL DINQUIRE A\r\n", u"@PJL DINQUIRE B\r\n", u"@PJL DINQUIRE C\r\n"}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        PjlMessage m;
+        for (std::size_t i = 0; i < t.reads.size(); ++i)
+            EXPECT_EQ(m.SetReply(t.reads[i], i == 0), t.complete[i]) << "read " << i;
+        std::vector<std::u16string> keys;
+        for (const auto& e : m.Entries())
+            keys.push_back(e.key);
+        EXPECT_EQ(keys, t.keys);
+        EXPECT_EQ(m.ReplyText(), t.reads.back());
+    }
+    // Clearing forgets what was taken: the same text counts again.
+    PjlMessage m;
+    EXPECT_TRUE(m.SetReply(a, true));
+    EXPECT_TRUE(m.SetReply(a, true));
+    EXPECT_EQ(m.Entries().size(), 1u);
+}
+
 }  // namespace
 }  // namespace ov::link

@@ -29,6 +29,12 @@ class PjlMessage {
     // The text replaces the previous reply text; an empty text is incomplete,
     // any other is parsed and, when complete, its entries are appended.
     // Returns true when the reply is complete.
+    //
+    // The status service hands back everything the printer sent since the
+    // request, so a later read repeats the blocks already taken. Without
+    // `clear_first`, a text that begins with the blocks taken from the last
+    // complete reply contributes only what follows them; when nothing follows,
+    // the reply is incomplete (nothing new has come).
     bool SetReply(std::u16string_view text, bool clear_first);
 
     const ReplyList& Entries() const { return entries_; }
@@ -41,6 +47,8 @@ class PjlMessage {
     std::u16string command_;
     ReplyList entries_;
     std::u16string reply_;
+    // The blocks of the reply texts whose entries are in entries_.
+    std::u16string taken_;
 };
 
 }  // namespace ov::link

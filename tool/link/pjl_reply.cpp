@@ -46,7 +46,7 @@ const ReplyEntry* ReplyList::Find(std::u16string_view key) const {
     return nullptr;
 }
 
-bool ParseReply(std::u16string_view text, ReplyList& out) {
+bool ParseReply(std::u16string_view text, ReplyList& out, std::size_t* consumed) {
     std::vector<ReplyEntry> parsed;
     std::size_t blocks = 0;
     for (char16_t c : text)
@@ -82,6 +82,7 @@ bool ParseReply(std::u16string_view text, ReplyList& out) {
     }
     if (parsed.empty()) return false;
     out.Append(std::move(parsed));
+    if (consumed) *consumed = pos;
     return true;
 }
 

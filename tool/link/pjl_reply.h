@@ -56,6 +56,9 @@ class ReplyList {
 //
 // Any text is accepted: the parser never reads outside `text`, and its time
 // grows linearly with the length.
-bool ParseReply(std::u16string_view text, ReplyList& out);
+//
+// When the reply is complete and `consumed` is given, it receives the length
+// of the text up to the end of the last block taken (its form feed).
+bool ParseReply(std::u16string_view text, ReplyList& out, std::size_t* consumed = nullptr);
 
 }  // namespace ov::link

@@ -1,0 +1,75 @@
+// A chart print file (mode 3) in the paper size of the trays, through the
+// spooler's queue to the simulated printer.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/spooler/spooler.h"
+#include "platform/text/text.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tool/link/platform_spooler.h"
+
+namespace ov::e2e {
+namespace {
+
+struct PrintCase {
+    const char* name;
+    const char* tray1;  // INTRAY1SIZE
+    const char* tray2;  // INTRAY2SIZE
+    const char* chart;  // the version that must be printed
+};
+
+class PrintTest : public E2eTest, public ::testing::WithParamInterface<PrintCase> {
+  protected:
+    // "chart_LT.prn" and "chart_A4.prn": small PJL jobs named after their size.
+    std::u16string WriteCharts() {
+        const std::filesystem::path dir = env_->root() / "charts";
+        std::filesystem::create_directories(dir);
+        for (const char* size : {"LT", "A4"}) {
+            std::ofstream(dir / (std::string("chart_") + size + ".prn"), std::ios::binary)
+                << "\x1b%-12345X@PJL JOB NAME=\"chart " << size
+                << "\"\r\n@PJL ENTER LANGUAGE=PCL\r\nchart data\x1b%-12345X@PJL EOJ\r\n"
+                   "\x1b%-12345X";
+        }
+        return text::FromUtf8((dir / "chart_%s.prn").string());
+    }
+};
+
+TEST_P(PrintTest, TheChartOfTheTraysPaperIsPrinted) {
+    const PrintCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Ctl({"set", "INTRAY1SIZE", c.tray1});
+    Ctl({"set", "INTRAY2SIZE", c.tray2});
+    link::PlatformSpooler spooler(spool::DefaultSpooler());
+    page_ =
+        std::make_unique<link::testing::TestPage>(ctx_, link::LinkServices{.spooler = &spooler});
+    link::testing::PasswordTyper no_password({});
+
+    EXPECT_TRUE(Request(link::kModeSendFile, 0,
+                        link::kFlagSpoolFile | link::kFlagChoosePaperSize | link::kFlagNoPanelLock,
+                        WriteCharts(), u"Chart"));
+
+    EXPECT_TRUE(BoxTexts().empty());
+    std::string jobs;
+    EXPECT_TRUE(srm::testing::Eventually([&] {
+        jobs = Ctl({"jobs"});
+        return jobs.find("name=chart") != std::string::npos;
+    }));
+    EXPECT_NE(jobs.find(std::string("name=chart ") + c.chart + "\n"), std::string::npos) << jobs;
+    EXPECT_EQ(jobs.find("name=chart", jobs.find("name=chart") + 1), std::string::npos)
+        << "one chart: " << jobs;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, PrintTest,
+                         ::testing::Values(PrintCase{"LetterInTray1", "LETTER", "A4", "LT"},
+                                           PrintCase{"A4InTray1", "A4", "LETTER", "A4"},
+                                           // Tray 1 holds neither; Tray 2 decides.
+                                           PrintCase{"LetterInTray2", "A5", "LETTER", "LT"}),
+                         [](const ::testing::TestParamInfo<PrintCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace ov::e2e
