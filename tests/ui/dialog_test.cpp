@@ -340,9 +340,16 @@ TEST_F(DialogTest, TheImplementationMirrorsWindowsAndTakesScreenshots) {
             EXPECT_EQ(rec->created, (std::vector<HWND>{main.hwnd(), label, page.hwnd()}));
             EXPECT_TRUE(rec->changes[label] & kChangeText);
             EXPECT_TRUE(rec->changes[main.hwnd()] & kChangeVisible);
-            EXPECT_EQ(rec->shots,
-                      (std::vector<std::pair<HWND, std::string>>{{main.hwnd(), "101_0001.png"},
-                                                                 {main.hwnd(), "109_0002.png"}}));
+            // A numbered picture for each window shown; the window's latest
+            // picture (written under a temporary name, then renamed) follows
+            // the text change.
+            std::vector<std::pair<HWND, std::string>> numbered, latest;
+            for (const auto& shot : rec->shots)
+                (shot.second.front() == '.' ? latest : numbered).push_back(shot);
+            EXPECT_EQ(numbered, (std::vector<std::pair<HWND, std::string>>{
+                                    {main.hwnd(), "101_0001.png"}, {main.hwnd(), "109_0002.png"}}));
+            ASSERT_FALSE(latest.empty());
+            EXPECT_EQ(latest.back(), std::make_pair(main.hwnd(), std::string(".101_latest.png")));
         }
         WindowSnapshot snap;
         ASSERT_TRUE(GetWindowSnapshot(label, &snap));
