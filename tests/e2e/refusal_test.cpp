@@ -1,10 +1,16 @@
 // Requests that the engine refuses or gives up because of the printer's or
 // the service's state: the Vigilor service busy, paper in the single-sheet
-// feeder.
+// feeder, no tray holding Letter or A4 paper for a chart print.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/spooler/spooler.h"
+#include "platform/text/text.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tool/link/platform_spooler.h"
 
 namespace ov::e2e {
 namespace {
@@ -143,6 +149,71 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SilentCase{"Query", link::kModeQuery, kQuery, kQueryFailed},
                       SilentCase{"ApplyAfterPanelCheck", link::kModeApply, kSet, kSendFailed}),
     [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+
+struct PaperCase {
+    const char* name;
+    const char* feeder;  // the printer's paper_size.ssf
+    const char* tray1;   // ctl paper tray1 size ...
+    const char* tray2;   // ctl paper tray2 size ...
+    const char* chart;   // the version printed; nullptr: refused
+};
+
+class PaperSizeTest : public E2eTest, public ::testing::WithParamInterface<PaperCase> {
+  protected:
+    // "chart_LT.prn" and "chart_A4.prn": small PJL jobs named after their size.
+    std::u16string WriteCharts() {
+        const std::filesystem::path dir = env_->root() / "charts";
+        std::filesystem::create_directories(dir);
+        for (const char* size : {"LT", "A4"}) {
+            std::ofstream(dir / (std::string("chart_") + size + ".prn"), std::ios::binary)
+                << "\x1b%-12345X@PJL JOB NAME=\"chart " << size
+                << "\"\r\n@PJL ENTER LANGUAGE=PCL\r\nchart data\x1b%-12345X@PJL EOJ\r\n"
+                   "\x1b%-12345X";
+        }
+        return text::FromUtf8((dir / "chart_%s.prn").string());
+    }
+};
+
+// A chart print takes the Letter or A4 version by the first tray (the
+// single-sheet feeder included) that reports one of those sizes; when none
+// does, nothing is printed and the user is asked to load A4 or Letter paper.
+TEST_P(PaperSizeTest, AChartNeedsLetterOrA4PaperInATray) {
+    const PaperCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start({std::string("paper_size.ssf = ") + c.feeder}));
+    Ctl({"paper", "tray1", "size", c.tray1});
+    Ctl({"paper", "tray2", "size", c.tray2});
+    link::PlatformSpooler spooler(spool::DefaultSpooler());
+    page_ =
+        std::make_unique<link::testing::TestPage>(ctx_, link::LinkServices{.spooler = &spooler});
+    link::testing::PasswordTyper no_password({});
+
+    const bool printed =
+        Request(link::kModeSendFile, 0,
+                link::kFlagSpoolFile | link::kFlagChoosePaperSize | link::kFlagNoPanelLock,
+                WriteCharts(), u"Chart");
+
+    if (!c.chart) {
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(kPaperSize)});
+        EXPECT_EQ(Ctl({"jobs"}).find("name=chart"), std::string::npos);
+        return;
+    }
+    EXPECT_TRUE(printed);
+    EXPECT_TRUE(BoxTexts().empty());
+    std::string jobs;
+    EXPECT_TRUE(srm::testing::Eventually([&] {
+        jobs = Ctl({"jobs"});
+        return jobs.find("name=chart") != std::string::npos;
+    }));
+    EXPECT_NE(jobs.find(std::string("name=chart ") + c.chart + "\n"), std::string::npos) << jobs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, PaperSizeTest,
+    ::testing::Values(PaperCase{"NoTrayHoldsLetterOrA4", "LEGAL", "A5", "EXECUTIVE", nullptr},
+                      // Only the feeder holds Letter: its size decides.
+                      PaperCase{"LetterOnlyInTheFeeder", "LETTER", "A5", "LEGAL", "LT"}),
+    [](const ::testing::TestParamInfo<PaperCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ov::e2e

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/status_record.h"
 #include "outside/printersim/core/control.h"
 #include "test_util.h"
 
@@ -26,6 +27,8 @@ device.SERVICETAG = XYZ9876
 device.NEWKEY = 7
 device_omit = AUTOPOWEROFF RAMDISKDEF
 toner = 90 80 70 5
+paper_size.ssf = legal
+paper_size.tray2 = 0x1C
 
 [printer lab]
 )",
@@ -46,6 +49,7 @@ toner = 90 80 70 5
     EXPECT_EQ(p.fault, Fault::Slow);
     EXPECT_EQ(p.options, (std::vector<std::string>{"DUPLEX", "IPV6"}));
     EXPECT_EQ(p.toner, (std::array<std::uint8_t, 4>{90, 80, 70, 5}));
+    EXPECT_EQ(p.paper_size, (std::array<std::optional<std::uint16_t>, 3>{std::nullopt, 28, 5}));
     std::string keys;
     for (const auto& [k, v] : p.device)
         keys += k + "=" + v + " ";
@@ -58,6 +62,7 @@ toner = 90 80 70 5
     EXPECT_EQ(lab.tcp_port, 0);
     EXPECT_EQ(lab.panel_key, kDefaultPanelKey);
     EXPECT_EQ(lab.options, (std::vector<std::string>{"DUPLEX", "TRAY2", "MPC"}));
+    EXPECT_EQ(lab.paper_size, (std::array<std::optional<std::uint16_t>, 3>{}));
 }
 
 TEST(ConfigTest, RefusesWhatCannotWork) {
@@ -74,6 +79,9 @@ TEST(ConfigTest, RefusesWhatCannotWork) {
         {"[printer a]\nfault = sometimes\n", "line 2: unknown fault"},
         {"[printer a]\ndevice.SERVICETAG = a\\fb\n", ""},  // backslashes are plain text
         {"[printer a]\nmodel\n", "line 2: expected key = value"},
+        {"[printer a]\npaper_size.tray3 = A4\n", "line 2: paper_size.TRAY is"},
+        {"[printer a]\npaper_size.ssf = HUGE\n", "line 2: bad paper size"},
+        {"[printer a]\npaper_size.ssf = 65536\n", "line 2: bad paper size"},
     };
     for (const auto& [text, error] : cases) {
         const auto r = ParseConfig(text, "/");
@@ -173,6 +181,55 @@ TEST(ControlTest, CommandsChangeTheConditionsOrExplainWhyNot) {
     EXPECT_EQ(k.trays[0].level, kLevelOpen);
     RunControl(printer, std::vector<std::string>{"paper", "tray1", "close"});
     EXPECT_EQ(k.trays[0].level, 40);
+}
+
+// The size a tray reports: its setting, unless paper of another size was
+// loaded by hand (configuration or control), which wins until "auto".
+TEST(ControlTest, LoadedPaperSizeIsReportedInsteadOfTheTraySetting) {
+    test::TempDir dir;
+    auto config = test::TestPrinter(dir.path());
+    config.paper_size[2] = 5;  // Legal in the single-sheet feeder
+    Printer printer(config);
+    using Sizes = std::array<std::uint16_t, 3>;  // Tray 1, Tray 2, SSF
+    auto reported = [&printer] {
+        const auto bins = status::BinConfig(printer.Status().printer_bin_config);
+        Sizes sizes{};
+        EXPECT_EQ(bins.size(), 3u);
+        for (std::size_t i = 0; i < bins.size() && i < sizes.size(); ++i)
+            sizes[i] = bins[i].paper_size;
+        return sizes;
+    };
+    struct Step {
+        std::vector<std::string> words;
+        bool ok;
+        Sizes sizes;
+    };
+    const Step steps[] = {
+        {{"status"}, true, {9, 9, 5}},
+        {{"paper", "tray1", "size", "letter"}, true, {1, 9, 5}},
+        // The setting changes, the loaded paper does not.
+        {{"set", "INTRAY1SIZE", "A5"}, true, {1, 9, 5}},
+        {{"paper", "tray1", "size", "auto"}, true, {11, 9, 5}},
+        {{"paper", "tray2", "size", "20"}, true, {11, 20, 5}},
+        {{"paper", "ssf", "size", "AUTO"}, true, {11, 20, 9}},
+        {{"paper", "ssf", "size", "0"}, true, {11, 20, 0}},
+        {{"paper", "ssf", "size", "huge"}, false, {11, 20, 0}},
+        {{"paper", "ssf", "size", "65536"}, false, {11, 20, 0}},
+        {{"paper", "tray3", "size", "A4"}, false, {11, 20, 0}},
+        {{"paper", "tray1", "size"}, false, {11, 20, 0}},
+    };
+    for (const auto& s : steps) {
+        std::string what;
+        for (const auto& w : s.words)
+            what += w + " ";
+        const auto r = RunControl(printer, s.words);
+        EXPECT_EQ(r.ok, s.ok) << what << r.text;
+        EXPECT_EQ(reported(), s.sizes) << what;
+    }
+
+    // An empty tray asks for the paper it reports.
+    RunControl(printer, std::vector<std::string>{"paper", "tray2", "take"});
+    EXPECT_EQ(status::NoPaper(printer.Status().err_no_paper2).paper_size, 20);
 }
 
 }  // namespace

@@ -182,6 +182,13 @@ std::uint16_t PaperSizeCode(std::string_view size) {
     return 0;
 }
 
+std::optional<std::uint16_t> ParsePaperSize(std::string_view text) {
+    if (const std::uint16_t code = PaperSizeCode(text); code != 0) return code;
+    const auto n = ParseNumber(text);
+    if (!n || *n > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(*n);
+}
+
 std::uint8_t PaperTypeCode(std::string_view media) {
     static constexpr std::pair<std::string_view, std::uint8_t> kTypes[] = {
         {"NORMAL", 0},          {"FINE", 23},       {"THICK", 1},     {"THICK2", 13},
@@ -215,7 +222,7 @@ StatusValues DeriveStatus(const Conditions& c, std::string_view service_tag,
         bins.resize(at + status::kBinEntrySize, 0);
         status::PutU16(bins, at, t.id);
         status::PutU16(bins, at + 2, 1);
-        status::PutU16(bins, at + 4, t.paper_size);
+        status::PutU16(bins, at + 4, t.ReportedSize());
         bins[at + 6] = t.level;
         ++bin_count;
     }
@@ -284,8 +291,9 @@ StatusValues DeriveStatus(const Conditions& c, std::string_view service_tag,
             {kNoPaper, empty->id == kTray1 ? ErrorCode(24, 965) : ErrorCode(24, 966), 0});
         v.err_no_paper2[0] = static_cast<std::uint8_t>(empty->id);
         v.err_no_paper2[1] = static_cast<std::uint8_t>(empty->id >> 8);
-        v.err_no_paper2[2] = static_cast<std::uint8_t>(empty->paper_size);
-        v.err_no_paper2[3] = static_cast<std::uint8_t>(empty->paper_size >> 8);
+        const std::uint16_t size = empty->ReportedSize();
+        v.err_no_paper2[2] = static_cast<std::uint8_t>(size);
+        v.err_no_paper2[3] = static_cast<std::uint8_t>(size >> 8);
         v.err_no_paper2[4] = empty->paper_type;
         v.err_no_paper2[6] = empty->long_edge_feed ? 2 : 0;
     }

@@ -49,6 +49,12 @@ struct Tray {
     std::uint8_t paper_type = 0;   // paper type code (0 plain, ...)
     bool long_edge_feed = false;
     std::uint8_t level_when_closed = 100;  // the level a pulled-out tray returns with
+    // The size of the loaded paper when set by hand (configuration or control);
+    // otherwise the tray reports `paper_size`, the size its setting names.
+    std::optional<std::uint16_t> loaded_size{};
+
+    // The paper size code the printer reports for this tray.
+    std::uint16_t ReportedSize() const { return loaded_size.value_or(paper_size); }
 };
 
 struct Conditions {
@@ -93,6 +99,9 @@ const JamLocation* FindJamLocation(std::string_view name);
 // Windows paper size code of a PJL paper size ("A4" -> 9), 0 when unknown,
 // and the paper type code of a PJL media word ("NORMAL" -> 0), 255 when unknown.
 std::uint16_t PaperSizeCode(std::string_view pjl_size);
+// A paper size given by hand: a PJL paper size name or a code 0-65535
+// (numbers may name sizes the printer has no PJL word for).
+std::optional<std::uint16_t> ParsePaperSize(std::string_view text);
 std::uint8_t PaperTypeCode(std::string_view pjl_media);
 
 // The status values of one printer.

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "outside/printersim/core/conditions.h"
 #include "outside/printersim/core/text_util.h"
 #include "platform/paths/paths.h"
 
@@ -132,6 +133,16 @@ std::string ApplyPrinterKey(PrinterConfig& p, std::string_view key, std::string_
             if (!n || *n > 255) return "bad toner level: " + std::string(w[i]);
             p.toner[i] = static_cast<std::uint8_t>(*n);
         }
+    } else if (StartsWithNoCase(key, "paper_size.")) {
+        const auto tray = TrayIndex(key.substr(11));
+        if (!tray) return "paper_size.TRAY is tray1, tray2 or ssf";
+        if (EqualsNoCase(value, "auto")) {
+            p.paper_size[*tray].reset();
+        } else if (auto code = ParsePaperSize(value)) {
+            p.paper_size[*tray] = *code;
+        } else {
+            return "bad paper size: " + std::string(value);
+        }
     } else if (key == "device_omit") {
         for (auto w : SplitWords(value))
             omitted.push_back(UpperAscii(w));
@@ -164,6 +175,13 @@ std::string_view FaultName(Fault fault) {
     for (const auto& [f, n] : kFaults)
         if (f == fault) return n;
     return "none";
+}
+
+std::optional<int> TrayIndex(std::string_view name) {
+    if (EqualsNoCase(name, "tray1")) return 0;
+    if (EqualsNoCase(name, "tray2")) return 1;
+    if (EqualsNoCase(name, "ssf")) return 2;
+    return std::nullopt;
 }
 
 bool IsValidPrinterName(std::string_view name) {

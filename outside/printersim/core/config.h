@@ -65,7 +65,14 @@ struct PrinterConfig {
     std::string temperature = "25";
     std::string humidity = "40";
     std::array<std::uint8_t, 4> toner = {100, 100, 100, 100};  // yellow, magenta, cyan, black
+    // Paper size codes of the paper loaded in Tray 1, Tray 2 and the
+    // single-sheet feeder; none: the tray's setting (the feeder: A4).
+    std::array<std::optional<std::uint16_t>, 3> paper_size{};
 };
+
+// Index into PrinterConfig::paper_size and the printer's trays of "tray1",
+// "tray2" or "ssf".
+std::optional<int> TrayIndex(std::string_view name);
 
 struct SimConfig {
     std::filesystem::path control_dir;  // empty: <runtime dir>/printersim

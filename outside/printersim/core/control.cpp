@@ -33,13 +33,6 @@ std::optional<int> UnitIndex(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<int> TrayIndex(std::string_view name) {
-    if (EqualsNoCase(name, "tray1")) return 0;
-    if (EqualsNoCase(name, "tray2")) return 1;
-    if (EqualsNoCase(name, "ssf")) return 2;
-    return std::nullopt;
-}
-
 std::optional<std::uint8_t> Byte(std::string_view s) {
     auto n = ParseNumber(s);
     if (!n || *n > 255) return std::nullopt;
@@ -92,6 +85,8 @@ std::string ControlHelp() {
            "supply COLOUR CODE|auto          supply condition code, or follow the level\n"
            "unit fuser|belt|drum CODE        condition code of a periodically replaced unit\n"
            "paper TRAY load|take|open|close|LEVEL   tray1, tray2 or ssf\n"
+           "paper TRAY size SIZE|auto        loaded paper: LETTER, A4, LEGAL... or a code;\n"
+           "                                 auto follows the tray's setting\n"
            "power on|off                     switch the printer\n"
            "sleep | wake                     power saver\n"
            "reboot                           restart (offline, warm-up, ready)\n"
@@ -173,6 +168,20 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
         const auto code = Byte(w[2]);
         if (!i || !code) return Fail("unit fuser|belt|drum CODE");
         c.units[*i] = *code;
+        return Ok();
+    }
+    if (cmd == "paper" && n == 4 && EqualsNoCase(w[2], "size")) {
+        const auto i = TrayIndex(w[1]);
+        if (!i) return Fail("tray is tray1, tray2 or ssf");
+        auto& t = c.trays[*i];
+        if (!t.installed) return Fail(w[1] + " is not installed");
+        if (EqualsNoCase(w[3], "auto"))
+            t.loaded_size.reset();
+        else if (auto code = ParsePaperSize(w[3]))
+            t.loaded_size = *code;
+        else
+            return Fail("paper TRAY size SIZE|auto (LETTER, A4, LEGAL... or a code 0-65535)");
+        p.Log("paper " + LowerAscii(w[1]) + " size " + std::to_string(t.ReportedSize()));
         return Ok();
     }
     if (cmd == "paper" && n == 3) {

@@ -111,6 +111,8 @@ Printer::Printer(PrinterConfig config) : config_(std::move(config)) {
     conditions_.trays[0] = Tray{kTray1, true, 100};
     conditions_.trays[1] = Tray{kTray2, false, 100};
     conditions_.trays[2] = Tray{kSsf, true, 0};
+    for (std::size_t i = 0; i < conditions_.trays.size(); ++i)
+        conditions_.trays[i].loaded_size = config_.paper_size[i];
     ApplySettingsToConditions();
 
     // Job files of earlier runs stay; numbering continues after them.
