@@ -49,12 +49,13 @@ bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string&
     };
     const std::u16string vigilor = u"SOFTWARE\\Orvo\\Vigilor";
     const std::u16string model_key = vigilor + u"\\Printers\\" + driver;
+    // No "HELPPATH": the Vantrel then opens the help installed beside it
+    // (build/help), whose folder needs no further set-up.
     const reg::LONG results[] = {
         reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"LangID", 1033),
         reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"DIRPATH", dir("")),
         reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"PrinterModel", model),
         reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, model_key, u"LangID", 1033),
-        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"HELPPATH", dir("help")),
         reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"CHARTPATH", dir("chart")),
         reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"WAVPATH", dir("wav")),
     };

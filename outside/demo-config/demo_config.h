@@ -28,9 +28,9 @@ struct DemoQueue {
 bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why);
 
 // HKLM "SOFTWARE\Orvo\Vigilor" (LangID 1033, DIRPATH `data_root`) and the
-// per-model key of `driver` (PrinterModel, LangID, HELPPATH, CHARTPATH and
-// WAVPATH: the folders help, chart and wav of `data_root`), with the folders
-// they name created.
+// per-model key of `driver` (PrinterModel, LangID, CHARTPATH and WAVPATH: the
+// folders chart and wav of `data_root`), with the folders they name created.
+// "HELPPATH" is not written, so that the Vantrel uses its installed help.
 bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
                    const std::u16string& model, std::string* why);
 
