@@ -247,8 +247,8 @@ Backend& GetBackend();
 bool SetBackend(std::unique_ptr<Backend> backend);
 // The headless implementation: 8x16 pixel characters for every font (so one
 // horizontal dialog unit is 2 pixels, one vertical 2 pixels), one 1024x768
-// monitor at 96 DPI with a 1024x728 work area, no boxes, no screenshots, a notification area that
-// shows nothing.
+// monitor at 96 DPI with a 1024x728 work area, no boxes, no screenshots, and
+// a notification area that shows nothing.
 std::unique_ptr<Backend> MakeHeadlessBackend();
 
 }  // namespace ov::ui
