@@ -5,8 +5,9 @@
 // "SOFTWARE\Orvo\Vigilor\Printers"), runs their message loop and shows a
 // window when asked: by "--show QUEUE", by a second vigilor-host (which hands
 // the request to the running one through the window system and ends), or from
-// its list of watched printers. SIGINT and SIGTERM end it; it ends and
-// destroys the status windows before it goes.
+// its list of watched printers, or from its icon in the desktop's
+// notification area. SIGINT and SIGTERM end it; it ends and destroys the
+// status windows before it goes.
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,9 @@
 
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "platform/sys/library.h"
 #include "platform/ui/window.h"
+#include "statuswnd/ovsw_api.h"
 
 namespace ov::vigilor {
 
@@ -35,6 +38,29 @@ inline constexpr std::u16string_view kHostWindowClass = u"VigilorHostWndClass";
 inline constexpr ui::UINT kShowRequest = ui::WM_USER + 0x301;
 // To the list window: bring it to the front. Answers 1.
 inline constexpr ui::UINT kActivateRequest = ui::WM_USER + 0x302;
+// The callback message of the host's icon in the notification area (to the
+// list window, wParam the icon's number, lParam the mouse message).
+inline constexpr ui::UINT kTrayMessage = ui::WM_USER + 0x303;
+inline constexpr ui::UINT kTrayIconId = 1;
+// Posted to the loop's thread (no window) to end the host.
+inline constexpr ui::UINT kStopRequest = ui::WM_APP + 1;
+
+// Strings of the status window library's table that the host shows.
+inline constexpr std::uint32_t kStrCaption = 1901;
+inline constexpr std::uint32_t kStrPrinterColumn = 1902;
+inline constexpr std::uint32_t kStrModelColumn = 1903;
+inline constexpr std::uint32_t kStrShow = 1904;
+inline constexpr std::uint32_t kStrUsage = 1905;
+inline constexpr std::uint32_t kStrNoSuchPrinter = 1906;
+inline constexpr std::uint32_t kStrNoAnswer = 1907;
+inline constexpr std::uint32_t kStrNotShown = 1908;
+// The window icon of the status window library.
+inline constexpr std::uint32_t kIconId = 20001;
+
+// String `id` of the library's table in `lang` (empty when missing).
+std::u16string Text(std::uint16_t lang, std::uint32_t id);
+// "vigilor-host: " and string `id` with `arg` for its %s, on standard error.
+void PrintError(std::uint16_t lang, std::uint32_t id, std::u16string_view arg);
 
 struct CommandLine {
     bool valid = true;
@@ -49,5 +75,63 @@ struct WatchedQueue {
 // Queues of supported models, in the spooler's order. Queues whose name the
 // ANSI code page cannot hold are left out: the library takes ANSI names.
 std::vector<WatchedQueue> FindWatchedQueues(spool::Spooler& spooler, reg::Registry& registry);
+
+// The exports of the status window library the host calls.
+struct Library {
+    sys::ModuleHandle module;
+    PFN_InitializeStatusWindowEx initialize = nullptr;
+    PFN_DisplayStatusWindow display = nullptr;
+    PFN_CloseStatusWindow close = nullptr;
+    PFN_DestroyStatusWindow destroy = nullptr;
+};
+
+// The running host, on the thread that runs its loop: the list window, one
+// status window per watched queue and the icon in the notification area.
+class Host {
+  public:
+    Host(const Library& lib, std::uint16_t lang) : lib_(lib), lang_(lang) {}
+    ~Host() { End(); }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Makes the list window, a status window per queue (one whose
+    // initialization fails is destroyed again and left out), and the icon
+    // when the desktop has a notification area; shows the list and then the
+    // window of `cmd.show`. False when the list window cannot be made.
+    bool Start(const std::vector<WatchedQueue>& queues, const CommandLine& cmd);
+    // Runs the loop until the list window is closed or kStopRequest arrives.
+    void RunLoop();
+    // Closes and destroys each status window (which saves its position),
+    // removes the icon and the list window. Again: nothing.
+    void End();
+
+    ui::HWND list_window() const { return list_window_; }
+    bool has_tray_icon() const { return tray_icon_; }
+
+  private:
+    struct StatusWindow {
+        WatchedQueue queue;
+        ui::HWND main = 0;
+        const ui::AccelTable* accelerators = nullptr;
+    };
+
+    ui::LRESULT Handle(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
+    bool CreateListWindow();
+    void CreateStatusWindows(const std::vector<WatchedQueue>& queues);
+    void AddTrayIcon();
+    // 1 shown, 2 not shown, 0 no such window.
+    int Show(std::u16string_view queue);
+    void ShowSelected();
+    void ShowList();
+    void OnTrayClick(ui::LPARAM mouse_message);
+
+    const Library& lib_;
+    const std::uint16_t lang_;
+    ui::HWND list_window_ = 0;
+    ui::HWND list_ = 0;
+    bool class_registered_ = false;
+    bool tray_icon_ = false;
+    std::vector<StatusWindow> windows_;
+};
 
 }  // namespace ov::vigilor

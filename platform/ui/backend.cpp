@@ -61,6 +61,9 @@ class HeadlessBackend final : public Backend {
     void OnWindowChanged(HWND, std::uint32_t) override {}
     bool BeginMessageBox(const MessageBoxRequest&) override { return false; }
     bool SaveScreenshot(HWND, const std::filesystem::path&) override { return false; }
+    // A notification area that shows nothing: the icons live in the window
+    // system's list (tray.h), where tests read and click them.
+    bool HasNotificationArea() override { return true; }
 };
 
 struct Holder {

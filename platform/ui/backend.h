@@ -225,6 +225,19 @@ class Backend {
     // or dialog was shown, and after a child dialog (a page) was shown in it,
     // once the thread's queue is idle. False when nothing was saved.
     virtual bool SaveScreenshot(HWND top, const std::filesystem::path& png) = 0;
+
+    // --- Notification area (tray.h) ----------------------------------------
+    // Whether the desktop has a notification area now. Any thread; must not
+    // call back into the window system.
+    virtual bool HasNotificationArea() { return false; }
+    // Icon (hwnd, id) was added or changed, or is gone: read it with
+    // GetTrayIcon (false: remove it). Called on the thread that made the
+    // change, outside the window system's locks. The implementation reports
+    // clicks with ClickTrayIcon.
+    virtual void OnTrayIconChanged(HWND hwnd, UINT id) {
+        (void)hwnd;
+        (void)id;
+    }
 };
 
 // The process's implementation (chosen at the first call).
@@ -234,7 +247,8 @@ Backend& GetBackend();
 bool SetBackend(std::unique_ptr<Backend> backend);
 // The headless implementation: 8x16 pixel characters for every font (so one
 // horizontal dialog unit is 2 pixels, one vertical 2 pixels), one 1024x768
-// monitor at 96 DPI with a 1024x728 work area, no boxes, no screenshots.
+// monitor at 96 DPI with a 1024x728 work area, no boxes, no screenshots, and
+// a notification area that shows nothing.
 std::unique_ptr<Backend> MakeHeadlessBackend();
 
 }  // namespace ov::ui

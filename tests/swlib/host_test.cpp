@@ -1,7 +1,8 @@
 // vigilor-host: which queues it watches, its command line, and the program
 // itself with a status manager library that serves fixed values: a second
 // invocation hands "--show" to the running host, and a stop signal ends the
-// host after it ended its status windows.
+// host after it ended its status windows. The host's icon in the notification
+// area is driven in this process, with a stand-in for the library.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,9 +22,11 @@
 #include "platform/clock/clock.h"
 #include "platform/paths/paths.h"
 #include "platform/registry/memory_registry.h"
+#include "platform/res/language.h"
 #include "platform/spooler/memory_spooler.h"
 #include "platform/spooler/spooler_config.h"
 #include "platform/text/text.h"
+#include "platform/ui/tray.h"
 #include "tests/statuswnd/fakes.h"
 #include "tests/ui/testing/harness.h"
 
@@ -87,6 +91,159 @@ TEST(HostQueuesTest, QueuesOfSupportedModelsOnly) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::u16string>{u"Büro", u"Office"}));
+}
+
+// ------------------------------------------------------------------ the host's icon
+
+// A status window library whose windows are plain hidden windows titled with
+// the printer's name; it records what the host asks of it.
+struct StandInLibrary {
+    static inline std::vector<std::string> calls;
+    static inline std::set<std::string> failing;  // printers whose initialization fails
+
+    static std::string Name(OVSW_HWND hwnd) { return text::ToUtf8(ui::GetWindowText(hwnd)); }
+    static int Initialize(const char* printer, std::uint32_t, void*, OVSW_HWND* main,
+                          OVSW_HWND* pair, const ui::AccelTable** accelerators, std::uint32_t*) {
+        *main = ui::CreateWindow(u"StandInStatusWindow", text::FromAnsi(printer), ui::WS_CAPTION, 0,
+                                 0, 200, 100, 0, 0);
+        pair[0] = *main;
+        *accelerators = nullptr;
+        return failing.count(printer) ? OVSW_ERR_OPEN_MANAGER : 0;
+    }
+    static int Display(OVSW_HWND hwnd, int kind) {
+        calls.push_back("display " + Name(hwnd) + " " + std::to_string(kind));
+        ui::ShowWindow(hwnd, ui::SW_SHOWNORMAL);
+        return 0;
+    }
+    static int Close(OVSW_HWND hwnd, int) {
+        ui::ShowWindow(hwnd, ui::SW_HIDE);
+        return 0;
+    }
+    static int Destroy(OVSW_HWND hwnd) {
+        calls.push_back("destroy " + Name(hwnd));
+        ui::DestroyWindow(hwnd);
+        return 0;
+    }
+};
+
+class HostTrayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::WNDCLASS wc;
+        wc.name = u"StandInStatusWindow";
+        ASSERT_NE(ui::RegisterClass(wc), 0);
+        lib_.initialize = &StandInLibrary::Initialize;
+        lib_.display = &StandInLibrary::Display;
+        lib_.close = &StandInLibrary::Close;
+        lib_.destroy = &StandInLibrary::Destroy;
+        StandInLibrary::calls.clear();
+        StandInLibrary::failing.clear();
+    }
+    void TearDown() override {
+        ui::SetNoNotificationAreaForTesting(false);
+        ui::UnregisterClass(u"StandInStatusWindow");
+    }
+
+    static std::vector<WatchedQueue> Queues(std::vector<std::u16string> names) {
+        std::vector<WatchedQueue> queues;
+        for (auto& n : names)
+            queues.push_back({std::move(n), u"Orvo 7730cx"});
+        return queues;
+    }
+    // The displays asked of the library so far.
+    static std::vector<std::string> Displays() {
+        std::vector<std::string> d;
+        for (const auto& c : StandInLibrary::calls)
+            if (c.rfind("display ", 0) == 0) d.push_back(c);
+        return d;
+    }
+
+    ui::testing::UiTestScope scope_;
+    Library lib_;
+};
+
+TEST_F(HostTrayTest, TheIconIsTheHostsUntilItEnds) {
+    Host host(lib_, res::kEnglish);
+    ASSERT_TRUE(host.Start(Queues({u"Office"}), {}));
+    EXPECT_TRUE(host.has_tray_icon());
+    auto icons = ui::GetTrayIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].hwnd, host.list_window());
+    EXPECT_EQ(icons[0].id, kTrayIconId);
+    EXPECT_EQ(icons[0].callback_message, kTrayMessage);
+    EXPECT_EQ(icons[0].tip, ui::GetWindowText(host.list_window()));
+    EXPECT_FALSE(icons[0].tip.empty());
+    EXPECT_NE(icons[0].icon, nullptr);
+
+    host.End();
+    EXPECT_TRUE(ui::GetTrayIcons().empty());
+    EXPECT_EQ(StandInLibrary::calls, (std::vector<std::string>{"destroy Office"}));
+}
+
+TEST_F(HostTrayTest, AClickShowsThePrintersWindowOrTheList) {
+    const struct {
+        const char* what;
+        std::vector<std::u16string> queues;
+        std::set<std::string> failing;
+        ui::UINT mouse;
+        std::vector<std::string> displays;
+        bool list_shown;
+    } cases[] = {
+        {"one printer, click", {u"Office"}, {}, ui::WM_LBUTTONUP, {"display Office 1"}, false},
+        {"one printer, double click",
+         {u"Office"},
+         {},
+         ui::WM_LBUTTONDBLCLK,
+         {"display Office 1"},
+         false},
+        {"one printer, right click", {u"Office"}, {}, ui::WM_RBUTTONUP, {}, true},
+        {"two printers, click", {u"Office", u"Back Room"}, {}, ui::WM_LBUTTONUP, {}, true},
+        {"two printers, double click",
+         {u"Office", u"Back Room"},
+         {},
+         ui::WM_LBUTTONDBLCLK,
+         {},
+         true},
+        // A printer whose window could not be made is not one of the host's.
+        {"two printers, one left out",
+         {u"Office", u"Back Room"},
+         {"Office"},
+         ui::WM_LBUTTONUP,
+         {"display Back Room 1"},
+         false},
+        {"no printer, click", {}, {}, ui::WM_LBUTTONUP, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInLibrary::calls.clear();
+        StandInLibrary::failing = c.failing;
+        Host host(lib_, res::kEnglish);
+        ASSERT_TRUE(host.Start(Queues(c.queues), {}));
+        ASSERT_TRUE(host.has_tray_icon());
+        ui::ShowWindow(host.list_window(), ui::SW_HIDE);
+        ui::PumpPending();
+
+        ASSERT_TRUE(ui::ClickTrayIcon(host.list_window(), kTrayIconId, c.mouse));
+        ui::PumpPending();
+        EXPECT_EQ(Displays(), c.displays);
+        EXPECT_EQ(ui::IsWindowVisible(host.list_window()), c.list_shown);
+        host.End();
+        EXPECT_TRUE(ui::GetTrayIcons().empty());
+    }
+}
+
+TEST_F(HostTrayTest, WithoutANotificationAreaTheHostGoesOnAsBefore) {
+    ui::SetNoNotificationAreaForTesting(true);
+    Host host(lib_, res::kEnglish);
+    CommandLine cmd;
+    cmd.show = u"back room";
+    ASSERT_TRUE(host.Start(Queues({u"Office", u"Back Room"}), cmd));
+    EXPECT_FALSE(host.has_tray_icon());
+    EXPECT_TRUE(ui::GetTrayIcons().empty());
+    EXPECT_TRUE(ui::IsWindowVisible(host.list_window()));
+    EXPECT_EQ(Displays(), (std::vector<std::string>{"display Back Room 1"}));
+    host.End();
+    EXPECT_EQ(StandInLibrary::calls.size(), 3u);
 }
 
 // ------------------------------------------------------------------ the program

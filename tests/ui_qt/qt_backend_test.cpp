@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/tray.h"
 #include "platform/ui/window.h"
 
 namespace ov::ui {
@@ -704,6 +706,28 @@ control static 1200 5 5 80 10 text="Page"
     script.Start([this] { Abort(); });
 
     EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, proc), IDOK);
+}
+
+// The desktop decides whether there is a notification area; the offscreen
+// platform has none, and the call must say so rather than keep an icon that
+// nobody sees.
+TEST_F(QtBackendTest, WithoutANotificationAreaNoIconIsAdded) {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a notification area";
+    WNDCLASS wc;
+    wc.name = u"QtTrayOwner";
+    ASSERT_NE(RegisterClass(wc), 0);
+    const HWND owner = CreateWindow(u"QtTrayOwner", u"", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0);
+    NOTIFYICONDATAW data;
+    data.hWnd = owner;
+    data.uID = 1;
+    data.uFlags = NIF_MESSAGE | NIF_TIP;
+    data.uCallbackMessage = WM_APP + 1;
+    data.szTip = u"Printers";
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, data));
+    EXPECT_TRUE(GetTrayIcons().empty());
+    DestroyWindow(owner);
+    UnregisterClass(u"QtTrayOwner");
 }
 
 }  // namespace

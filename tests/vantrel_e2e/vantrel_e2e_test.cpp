@@ -139,6 +139,12 @@ TEST_F(VantrelEndToEndTest, ThePrinterInformationAndTheStatusLineFollowThePrinte
 // The program itself without a screen: its window is drawn offscreen, and the
 // picture it keeps shows the main window once the page has its values.
 TEST_F(VantrelEndToEndTest, TheProgramOffscreenLeavesAPictureOfTheMainWindow) {
+#if defined(__SANITIZE_THREAD__)
+    // The program loads the Qt libraries, which are not built with
+    // ThreadSanitizer; the Qt tests of this build cover them with their own
+    // suppressions.
+    GTEST_SKIP() << "the program's Qt libraries are not instrumented in this build";
+#endif
     Env env({SimPrinter(kQueue)}, PollEvery(kPollMs));
     ASSERT_TRUE(env.ok()) << env.why();
     const fs::path shots = env.root() / "screenshots";

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -43,6 +44,7 @@
 #include "platform/ui/qt/display_probe.h"
 #include "platform/ui/qt/qt_util.h"
 #include "platform/ui/qt/qt_views.h"
+#include "platform/ui/tray.h"
 
 namespace ov::ui::qt {
 namespace {
@@ -235,6 +237,14 @@ class QtBackend final : public Backend, public ViewHost {
         std::unique_lock lock(wait->mu);
         SystemClock().WaitFor(wait->cv, lock, kScreenshotWaitMs, [&] { return wait->done; });
         return wait->done && wait->ok;
+    }
+
+    // --- Notification area -----------------------------------------------
+    bool HasNotificationArea() override { return tray_available_.load(); }
+
+    void OnTrayIconChanged(HWND hwnd, UINT id) override {
+        QMetaObject::invokeMethod(
+            bridge_, [this, hwnd, id] { SyncTrayIcon(hwnd, id); }, Qt::QueuedConnection);
     }
 
     // --- ViewHost --------------------------------------------------------
@@ -460,7 +470,50 @@ class QtBackend final : public Backend, public ViewHost {
 
     // Screens, DPI, colours and the scroll bar width, read on the GUI thread
     // for callers on any thread.
+    // GUI thread: makes the Qt icon look like the window system's icon (hwnd,
+    // id), or removes it when that one is gone. Qt reports the clicks.
+    void SyncTrayIcon(HWND hwnd, UINT id) {
+        const auto key = std::make_pair(hwnd, id);
+        auto it = tray_icons_.find(key);
+        TrayIconSnapshot icon;
+        if (!GetTrayIcon(hwnd, id, &icon)) {
+            if (it == tray_icons_.end()) return;
+            it->second->hide();
+            it->second->deleteLater();
+            tray_icons_.erase(it);
+            return;
+        }
+        QSystemTrayIcon* tray = it != tray_icons_.end() ? it->second : nullptr;
+        if (!tray) {
+            tray = new QSystemTrayIcon(bridge_);
+            QObject::connect(tray, &QSystemTrayIcon::activated, bridge_,
+                             [hwnd, id](QSystemTrayIcon::ActivationReason reason) {
+                                 switch (reason) {
+                                     case QSystemTrayIcon::Trigger:
+                                         ClickTrayIcon(hwnd, id, WM_LBUTTONUP);
+                                         break;
+                                     case QSystemTrayIcon::DoubleClick:
+                                         ClickTrayIcon(hwnd, id, WM_LBUTTONDBLCLK);
+                                         break;
+                                     case QSystemTrayIcon::Context:
+                                         ClickTrayIcon(hwnd, id, WM_RBUTTONUP);
+                                         break;
+                                     default:
+                                         break;
+                                 }
+                             });
+            tray_icons_.emplace(key, tray);
+        }
+        const QPixmap pixmap = icon.icon ? ToPixmap(icon.icon) : QPixmap();
+        // Qt shows no icon without a picture.
+        tray->setIcon(pixmap.isNull() ? qApp->style()->standardIcon(QStyle::SP_ComputerIcon)
+                                      : QIcon(pixmap));
+        tray->setToolTip(ToQ(icon.tip));
+        tray->show();
+    }
+
     void ReadDesktop() {
+        tray_available_.store(QSystemTrayIcon::isSystemTrayAvailable());
         std::vector<MonitorInfo> monitors;
         const QScreen* primary = QGuiApplication::primaryScreen();
         for (const QScreen* s : QGuiApplication::screens()) {
@@ -525,6 +578,10 @@ class QtBackend final : public Backend, public ViewHost {
 
     std::mutex font_mu_;
     std::map<FontKey, FontMetrics> metrics_;
+
+    std::atomic<bool> tray_available_{false};
+    // Icons of the notification area by window and number (GUI thread).
+    std::map<std::pair<HWND, UINT>, QSystemTrayIcon*> tray_icons_;
 
     std::mutex desktop_mu_;
     std::vector<MonitorInfo> monitors_;
