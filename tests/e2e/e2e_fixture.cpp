@@ -1,11 +1,14 @@
 #include "tests/e2e/e2e_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "common/ovsrm_api.h"
 #include "platform/spooler/spooler.h"
 #include "platform/sync/event.h"
 #include "platform/sync/thread.h"
+#include "platform/text/text.h"
 #include "platform/ui/window.h"
 #include "tool/link/exchange_support.h"
 #include "tool/shell/status_line.h"
@@ -157,6 +160,18 @@ std::vector<std::u16string> E2eTest::BoxTexts() {
 
 std::u16string E2eTest::Text(int id) {
     return link::LinkText(res::kEnglish, id);
+}
+
+std::u16string E2eTest::WriteCharts() {
+    const std::filesystem::path dir = env_->root() / "charts";
+    std::filesystem::create_directories(dir);
+    for (const char* size : {"LT", "A4"}) {
+        std::ofstream(dir / (std::string("chart_") + size + ".prn"), std::ios::binary)
+            << "\x1b%-12345X@PJL JOB NAME=\"chart " << size
+            << "\"\r\n@PJL ENTER LANGUAGE=PCL\r\nchart data\x1b%-12345X@PJL EOJ\r\n"
+               "\x1b%-12345X";
+    }
+    return text::FromUtf8((dir / "chart_%s.prn").string());
 }
 
 }  // namespace ov::e2e

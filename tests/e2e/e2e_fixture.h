@@ -82,6 +82,9 @@ class E2eTest : public ::testing::Test {
 
     // printersim ctl on P1; fails the test when refused.
     std::string Ctl(const std::vector<std::string>& words);
+    // "chart_LT.prn" and "chart_A4.prn" (small PJL jobs named after their
+    // size) in the environment's folder; the path pattern with "%s".
+    std::u16string WriteCharts();
     // The printer's event lines that contain `what`.
     std::vector<std::string> Events(const std::string& what);
     // A variable of the printer as the panel shows it.

@@ -21,21 +21,7 @@ struct PrintCase {
     const char* chart;  // the version that must be printed
 };
 
-class PrintTest : public E2eTest, public ::testing::WithParamInterface<PrintCase> {
-  protected:
-    // "chart_LT.prn" and "chart_A4.prn": small PJL jobs named after their size.
-    std::u16string WriteCharts() {
-        const std::filesystem::path dir = env_->root() / "charts";
-        std::filesystem::create_directories(dir);
-        for (const char* size : {"LT", "A4"}) {
-            std::ofstream(dir / (std::string("chart_") + size + ".prn"), std::ios::binary)
-                << "\x1b%-12345X@PJL JOB NAME=\"chart " << size
-                << "\"\r\n@PJL ENTER LANGUAGE=PCL\r\nchart data\x1b%-12345X@PJL EOJ\r\n"
-                   "\x1b%-12345X";
-        }
-        return text::FromUtf8((dir / "chart_%s.prn").string());
-    }
-};
+class PrintTest : public E2eTest, public ::testing::WithParamInterface<PrintCase> {};
 
 TEST_P(PrintTest, TheChartOfTheTraysPaperIsPrinted) {
     const PrintCase& c = GetParam();
