@@ -100,12 +100,28 @@ TEST_P(RunProductTest, NothingIsLeftRunning) {
 
     ASSERT_TRUE(Eventually([&] { return PidIn(dir / "ovtb27z.pid").has_value(); }));
     std::map<std::string, pid_t> pids;
+    // Whatever the test finds, it leaves nothing behind: a program left over
+    // would also keep the test's output open and its runner waiting.
+    struct Leftovers {
+        std::map<std::string, pid_t>& pids;
+        ~Leftovers() {
+            for (const auto& [name, pid] : pids)
+                if (Running(pid)) ::kill(pid, SIGKILL);
+        }
+    } leftovers{pids};
     for (const char* name : {"printersim", "vigilor-service", "vigilor-host", "ovtb27z"}) {
         const auto pid = PidIn(dir / (std::string(name) + ".pid"));
         ASSERT_TRUE(pid) << name;
         pids[name] = *pid;
         EXPECT_TRUE(Running(*pid)) << name;
     }
+    // The pid file is written as the script starts the Vantrel: the signal
+    // below is for the Vantrel, not for the shell that is about to become it.
+    ASSERT_TRUE(Eventually([&] {
+        std::error_code ec;
+        const auto exe = fs::read_symlink("/proc/" + std::to_string(pids["ovtb27z"]) + "/exe", ec);
+        return !ec && exe.filename() == "ovtb27z";
+    }));
 
     int expected = -1;
     switch (GetParam()) {
