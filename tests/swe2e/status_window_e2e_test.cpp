@@ -87,6 +87,22 @@ class StatusWindowLibrary {
 
 class StatusWindowEndToEndTest : public ::testing::Test {
   protected:
+    // Makes the queue's window as a host makes it; the library's result.
+    static int Initialize(const StatusWindowLibrary& lib, ui::HWND* main) {
+        static int host_value = 1;
+        ui::HWND pair[2] = {0, 0};
+        const ui::AccelTable* accelerators = nullptr;
+        std::uint32_t error = 0;
+        return lib.initialize(kQueue, 0, &host_value, main, pair, &accelerators, &error);
+    }
+    // Destroys the window and handles what that posted.
+    static void Destroy(const StatusWindowLibrary& lib, ui::HWND main) {
+        EXPECT_EQ(lib.destroy(main), 0);
+        ui::MSG m;
+        while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
+            if (m.message == ui::WM_QUIT) break;
+    }
+
     ScopedScaledClock clock_{0.01};
 };
 
@@ -109,12 +125,8 @@ TEST_F(StatusWindowEndToEndTest, APaperJamShowsWithinOnePollAndClearingItBringsB
     StatusWindowLibrary lib;
     ASSERT_TRUE(lib.ok()) << dlerror();
 
-    int host_value = 1;
     ui::HWND main = 0;
-    ui::HWND pair[2] = {0, 0};
-    const ui::AccelTable* accelerators = nullptr;
-    std::uint32_t error = 0;
-    ASSERT_EQ(lib.initialize(kQueue, 0, &host_value, &main, pair, &accelerators, &error), 0);
+    ASSERT_EQ(Initialize(lib, &main), 0);
     const ui::HWND text = Control(main, 153, 201);
     ASSERT_NE(text, 0u);
 
@@ -136,10 +148,7 @@ TEST_F(StatusWindowEndToEndTest, APaperJamShowsWithinOnePollAndClearingItBringsB
     ASSERT_GE(ready_ms, 0) << text::ToUtf8(ui::GetWindowText(text));
     EXPECT_LT(ready_ms, 2 * static_cast<std::int64_t>(kPollMs));
 
-    EXPECT_EQ(lib.destroy(main), 0);
-    ui::MSG m;
-    while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
-        if (m.message == ui::WM_QUIT) break;
+    Destroy(lib, main);
     EXPECT_FALSE(ui::IsWindow(main));
 }
 
@@ -150,12 +159,8 @@ TEST_F(StatusWindowEndToEndTest, AfterTheServiceRestartsTheWindowFollowsThePrint
     ASSERT_TRUE(env.ok()) << env.why();
     StatusWindowLibrary lib;
     ASSERT_TRUE(lib.ok()) << dlerror();
-    int host_value = 1;
     ui::HWND main = 0;
-    ui::HWND pair[2] = {0, 0};
-    const ui::AccelTable* accelerators = nullptr;
-    std::uint32_t error = 0;
-    ASSERT_EQ(lib.initialize(kQueue, 0, &host_value, &main, pair, &accelerators, &error), 0);
+    ASSERT_EQ(Initialize(lib, &main), 0);
     const ui::HWND text = Control(main, 153, 201);
     ASSERT_GE(PumpUntilStatusText(text, kReady), 0) << text::ToUtf8(ui::GetWindowText(text));
 
@@ -164,10 +169,7 @@ TEST_F(StatusWindowEndToEndTest, AfterTheServiceRestartsTheWindowFollowsThePrint
     ASSERT_TRUE(env.sim().Ctl(kQueue, {"jam", "tray1"}));
     EXPECT_GE(PumpUntilStatusText(text, kJamAtTray1), 0) << text::ToUtf8(ui::GetWindowText(text));
 
-    EXPECT_EQ(lib.destroy(main), 0);
-    ui::MSG m;
-    while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
-        if (m.message == ui::WM_QUIT) break;
+    Destroy(lib, main);
 }
 
 // vigilor-host with the real status chain: it makes a window for the queue
