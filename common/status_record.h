@@ -137,6 +137,9 @@ struct JobList {
     std::vector<Bytes> records;
 };
 JobList Jobs(Bytes queue);
+// The records view the bytes they were cut from, so a temporary buffer would
+// leave them dangling at the end of the statement: keep the bytes in a variable.
+JobList Jobs(std::vector<std::uint8_t>&& queue) = delete;
 std::u16string JobOwner(Bytes record);
 
 // `PrinterBinConfig`.

@@ -14,6 +14,15 @@ std::vector<std::uint8_t> Queue(std::uint32_t claimed, std::size_t records_prese
     return q;
 }
 
+// Job records view the bytes they came from: a temporary buffer must not compile.
+template <class Buffer>
+concept JobsAccepts = requires(Buffer&& b) {
+    Jobs(std::forward<Buffer>(b));
+};
+static_assert(!JobsAccepts<std::vector<std::uint8_t>>);
+static_assert(JobsAccepts<const std::vector<std::uint8_t>&>);
+static_assert(JobsAccepts<Bytes>);
+
 TEST(CatalogueTest, OrderSizesAndMessagesAreFixed) {
     ASSERT_EQ(kCatalogue.size(), 26u);
     for (std::size_t i = 0; i < kCatalogue.size(); ++i)
@@ -30,12 +39,15 @@ TEST(CatalogueTest, OrderSizesAndMessagesAreFixed) {
 }
 
 TEST(LayoutTest, QueueCountsOnlyWhatTheBytesHold) {
-    EXPECT_EQ(Jobs(Queue(3, 3, u"alice")).records.size(), 3u);
-    auto lying = Jobs(Queue(1000000, 2, u"bob"));
+    const auto honest = Queue(3, 3, u"alice");
+    EXPECT_EQ(Jobs(honest).records.size(), 3u);
+    const auto lying_bytes = Queue(1000000, 2, u"bob");
+    auto lying = Jobs(lying_bytes);
     EXPECT_EQ(lying.claimed, 1000000u);
     ASSERT_EQ(lying.records.size(), 2u);
     EXPECT_EQ(JobOwner(lying.records[1]), u"bob");
-    EXPECT_TRUE(Jobs(std::vector<std::uint8_t>{1, 0}).records.empty());
+    const std::vector<std::uint8_t> short_count{1, 0};
+    EXPECT_TRUE(Jobs(short_count).records.empty());
 }
 
 TEST(LayoutTest, StringsWithoutTerminatorEndWithTheBuffer) {

@@ -88,7 +88,9 @@ std::vector<ui::HWND> VantrelWindows(std::uint32_t pid) {
 }
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {
-    const auto deadline = SystemClock().DeadlineAfter(static_cast<std::uint32_t>(ms));
+    // Real time, whatever the clock's scale: the bound guards against a hang,
+    // and a loaded machine or a sanitizer build must not run out of it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return done();
         ui::PumpPending();

@@ -68,6 +68,8 @@ TEST(DemoEnv, StartsStatusAndStopsLeavingNothingRunning) {
     TempRoot scratch;  // the test's own OVROOT; the demo gets a folder inside it
     const auto dir = scratch.path() / "demo";
     const auto script = (SourceRoot() / "scripts" / "demo-env").string();
+    // The demo runs the programs of the build under test, not those of build/.
+    ::setenv("OV_BUILD_DIR", BuildProgram("printersim").parent_path().parent_path().c_str(), 1);
     const auto run = [&](std::vector<std::string> args) {
         Child c("/bin/bash", [&] {
             args.insert(args.begin(), script);

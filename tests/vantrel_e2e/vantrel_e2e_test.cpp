@@ -107,7 +107,9 @@ TEST_F(VantrelEndToEndTest, ThePrinterInformationAndTheStatusLineFollowThePrinte
     const bool shown = Eventually([&] {
         const ui::HWND page = FindDialog(main, kPrinterInfoPage);
         rows = page ? Rows(ui::GetDlgItem(page, kPrinterInfoList)) : rows;
-        return rows.size() > 2 && rows[2].second == u"SN-E2E-0042";
+        // The page fills its rows one after the other on its own thread: wait
+        // for the last one too.
+        return rows.size() == 12 && rows[2].second == u"SN-E2E-0042" && rows.back().second != u"--";
     });
     ASSERT_TRUE(shown) << rows.size();
     EXPECT_EQ(rows[0], std::make_pair(std::u16string(u"Orvo Service Tag Number"),

@@ -1,5 +1,6 @@
 #include "tool/pages/printer_info_page.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 namespace ov::pages {
@@ -42,9 +43,12 @@ void PrinterInfoPage::InitControls() {
 
 void PrinterInfoPage::ShowValues() {
     if (!list_) return;
-    // The rows already hold "--" or an empty text for missing values.
+    // The rows already hold "--" or an empty text for missing values. The
+    // list is drawn again once all of them are in, never half filled.
+    ui::listview::SetRedraw(list_->hwnd(), false);
     for (const auto& row : PrinterInfoRows(values_, context(), strings()))
         list_->SetValue(row.label_id, row.value, true);
+    ui::listview::SetRedraw(list_->hwnd(), true);
 }
 
 int PrinterInfoPage::StoreReply(const ReplyList& list, Verification&) {
