@@ -736,9 +736,12 @@ TEST_F(QtBackendTest, WithoutANotificationAreaNoIconIsAdded) {
 // fontconfig keeps its caches for the life of the process and Qt cannot free
 // them; LeakSanitizer reads this when the test runs under it.
 // ThreadSanitizer does not see the synchronisation inside the Qt libraries,
-// which are not built with it; it reads this when the test runs under it.
+// which are not built with it; it reads this when the test runs under it. An
+// event posted from another thread reaches the GUI thread through Qt's locked
+// event queue, so reading its type there is no race either.
 extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\n"
+    return "race:QEvent::type\n"
+           "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Widgets.so.6\n"
            "called_from_lib:libglib-2.0.so.0\n"
