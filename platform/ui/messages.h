@@ -1,13 +1,8 @@
 #pragma once
-// Every window message number of the system, defined once: the standard
-// messages the windows use, the notification codes controls send to their
-// parents, the message box flags and results, and the private messages that
-// the programs, their threads, other processes and the status manager send.
-//
-// Private numbers are fixed: other processes (a second Vantrel, the status
-// manager) send them, so they must never change.
-
-#include <array>
+// The window messages of the window system: the standard messages the windows
+// use, the notification codes controls send to their parents, and the message
+// box flags and results. Each program defines its private messages (WM_USER
+// and up) itself.
 
 #include "platform/ui/types.h"
 
@@ -183,117 +178,5 @@ inline constexpr UINT MB_SYSTEMMODAL = 0x1000;
 inline constexpr UINT MB_TASKMODAL = 0x2000;
 inline constexpr UINT MB_SETFOREGROUND = 0x10000;
 inline constexpr UINT MB_TOPMOST = 0x40000;
-
-// ---------------------------------------------------------------------------
-// Private messages of the Vantrel: main window, page host, pages, progress
-// dialog and the printer link's threads.
-
-// To the main window.
-inline constexpr UINT VLM_CHECK_PRINTER = 1126;   // from outside senders: is the queue still there
-inline constexpr UINT VLM_PRINTER_LOST = 1127;    // shut down without a question
-inline constexpr UINT VLM_STATUS_CHANGED = 1224;  // status manager: "CurrentStatus" changed
-inline constexpr UINT VLM_PRINTER_NAME_CHANGED = 1225;  // status manager: "PrinterName" changed
-inline constexpr UINT VLM_PORT_CHANGED = 1226;          // status manager: "PortEx" changed
-inline constexpr UINT VLM_STATUS_SPARE = 1227;          // accepted, no action
-inline constexpr UINT VLM_BIN_CONFIG_CHANGED = 1228;    // re-read "PrinterBinConfig"
-inline constexpr UINT VLM_KEY_ACTIVITY = 1329;     // key filter; wParam: message to pass on (1330)
-inline constexpr UINT VLM_REQUEST_REFRESH = 1333;  // start a status refresh
-inline constexpr UINT VLM_FORWARD_COMMAND_LINE = 1524;  // wParam: atom of a command line
-inline constexpr UINT VLM_QUERY_PRINTER = 1525;  // wParam: atom of a printer name; nonzero = mine
-
-// To the page host.
-inline constexpr UINT VLM_ADDRESS_CHANGED = 1332;
-inline constexpr UINT VLM_UPDATE_STATUS_TEXT = 1424;
-inline constexpr UINT VLM_HIDE_PAGE_ENTRY = 1625;  // wParam: text id of the row
-inline constexpr UINT VLM_SHOW_PAGE_ENTRY = 1626;  // wParam: text id of the row
-
-// To a page.
-inline constexpr UINT VLM_PJL_REPLY = 1324;  // sent; wParam: ReplyList*; lParam: 0 or VERIFY_PASS
-inline constexpr UINT VLM_PAGE_RELOAD = 1325;
-inline constexpr UINT VLM_SHOW_FOCUSED = 1330;  // scroll the focused control into view
-inline constexpr UINT VLM_SCROLL_KEY = 1331;    // lParam: VK_PRIOR, VK_NEXT, VK_END or VK_HOME
-inline constexpr UINT VLM_EXCHANGE_DONE =
-    1425;  // posted by a dialog-less exchange; wParam: outcome
-inline constexpr UINT VLM_READ_WITHOUT_AUTOOFF = 1627;
-inline constexpr UINT VLM_READ_WITH_AUTOOFF = 1628;
-inline constexpr UINT VLM_DEFER_READ_WITHOUT_AUTOOFF = 1629;
-inline constexpr UINT VLM_DEFER_READ_WITH_AUTOOFF = 1630;
-// lParam of VLM_PJL_REPLY for the verification read after an apply.
-inline constexpr LPARAM VERIFY_PASS = 0x10000000;
-
-// To the progress dialog.
-inline constexpr UINT VLM_PROGRESS_INIT = 1326;  // wParam: min, lParam: max
-inline constexpr UINT VLM_PROGRESS_STEP = 1327;  // wParam: step code
-inline constexpr UINT VLM_PROGRESS_END = 1328;   // wParam: outcome (-1: the program is closing)
-
-// To the Select Printer dialog: a click on its printer list.
-inline constexpr UINT VLM_LIST_ACTIVATE = 1624;
-
-// ---------------------------------------------------------------------------
-// Messages of the Printer Status Window's main window.
-
-// Status-value changes posted by the status manager, one per value of the
-// printer status record, in the record's index order (0..25).
-inline constexpr UINT VLM_VALUE_PORT = 1025;
-inline constexpr UINT VLM_VALUE_PRINTER_EXT_STATUS = 1026;
-inline constexpr UINT VLM_VALUE_SPOOLER_QUEUE = 1027;
-inline constexpr UINT VLM_VALUE_SENDING_JOB_INFO = 1028;
-inline constexpr UINT VLM_VALUE_PRINTING_JOB_INFO = 1029;
-inline constexpr UINT VLM_VALUE_PRINTER_QUEUE = 1030;
-inline constexpr UINT VLM_VALUE_PRINTER_BIN_CONFIG = 1031;
-inline constexpr UINT VLM_VALUE_PRINTER_OPT_CONFIG = 1032;
-inline constexpr UINT VLM_VALUE_USER_AUTHORITY = 1033;
-inline constexpr UINT VLM_VALUE_PRINTER_NAME = 1034;
-inline constexpr UINT VLM_VALUE_CURRENT_STATUS = 1035;
-inline constexpr UINT VLM_VALUE_COMPULSIVE_POLLING = 1036;
-inline constexpr UINT VLM_VALUE_LM_STATUS = 1037;
-inline constexpr UINT VLM_VALUE_TONER_REMAIN = 1038;
-inline constexpr UINT VLM_VALUE_ERR_COVER_OPEN = 1041;
-inline constexpr UINT VLM_VALUE_ERR_PAPER_JAM = 1042;
-inline constexpr UINT VLM_VALUE_ERR_SUPPLIES = 1043;
-inline constexpr UINT VLM_VALUE_ERR_PERIODIC_CHANGE = 1044;
-inline constexpr UINT VLM_VALUE_CURRENT_FEEDER = 1046;
-inline constexpr UINT VLM_VALUE_ERR_NO_PAPER2 = 1047;
-inline constexpr UINT VLM_VALUE_SERVICE_TAG = 1048;
-inline constexpr UINT VLM_VALUE_DISPLAY_LANG = 1049;
-inline constexpr UINT VLM_VALUE_ERR_HW_ERROR = 1050;
-inline constexpr UINT VLM_VALUE_ERR_HW_ERROR_DETAIL = 1051;
-inline constexpr UINT VLM_VALUE_DUAL_LM = 1052;
-inline constexpr UINT VLM_VALUE_SPOOLER_STATUS = 1053;
-
-// The change message of each status value, by its index in the record.
-inline constexpr std::array<UINT, 26> kStatusValueMessages = {
-    VLM_VALUE_PORT,
-    VLM_VALUE_PRINTER_EXT_STATUS,
-    VLM_VALUE_SPOOLER_QUEUE,
-    VLM_VALUE_SENDING_JOB_INFO,
-    VLM_VALUE_PRINTING_JOB_INFO,
-    VLM_VALUE_PRINTER_QUEUE,
-    VLM_VALUE_PRINTER_BIN_CONFIG,
-    VLM_VALUE_PRINTER_OPT_CONFIG,
-    VLM_VALUE_USER_AUTHORITY,
-    VLM_VALUE_PRINTER_NAME,
-    VLM_VALUE_CURRENT_STATUS,
-    VLM_VALUE_COMPULSIVE_POLLING,
-    VLM_VALUE_LM_STATUS,
-    VLM_VALUE_TONER_REMAIN,
-    VLM_VALUE_ERR_COVER_OPEN,
-    VLM_VALUE_ERR_PAPER_JAM,
-    VLM_VALUE_ERR_SUPPLIES,
-    VLM_VALUE_ERR_PERIODIC_CHANGE,
-    VLM_VALUE_CURRENT_FEEDER,
-    VLM_VALUE_ERR_NO_PAPER2,
-    VLM_VALUE_SERVICE_TAG,
-    VLM_VALUE_DISPLAY_LANG,
-    VLM_VALUE_ERR_HW_ERROR,
-    VLM_VALUE_ERR_HW_ERROR_DETAIL,
-    VLM_VALUE_DUAL_LM,
-    VLM_VALUE_SPOOLER_STATUS,
-};
-
-inline constexpr UINT VLM_REFRESH_DONE = 1125;  // the status manager finished a refresh request
-inline constexpr UINT VLM_STATUS_WINDOW_HELP = 1226;  // open the help file (same number as
-                                                      // VLM_PORT_CHANGED, other window)
-inline constexpr UINT VLM_UPDATE_REQUEST = 2024;      // an outside update request
 
 }  // namespace ov::ui

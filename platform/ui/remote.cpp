@@ -20,6 +20,8 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/clock/clock.h"
@@ -415,10 +417,20 @@ std::uint32_t PidOf(HWND h) {
 
 }  // namespace
 
+// The private messages that carry pointers (KeepMessagesInProcess).
+std::mutex g_local_mu;
+std::set<UINT>& LocalOnly() {
+    static auto* local = new std::set<UINT>();
+    return *local;
+}
+
 bool IsRemoteSafeMessage(UINT msg) {
-    // Private messages carry numbers and atoms; VLM_PJL_REPLY carries a
-    // pointer and stays inside its process.
-    return msg == WM_NULL || (msg >= WM_USER && msg < WM_APP && msg != VLM_PJL_REPLY);
+    // Private messages carry numbers and atoms, unless the program said that
+    // one carries a pointer.
+    if (msg == WM_NULL) return true;
+    if (msg < WM_USER || msg >= WM_APP) return false;
+    std::lock_guard lk(g_local_mu);
+    return LocalOnly().count(msg) == 0;
 }
 
 void EnsureEndpoint() {
@@ -559,3 +571,12 @@ bool Foreground(HWND hwnd) {
 }
 
 }  // namespace ov::ui::detail::remote
+
+namespace ov::ui {
+
+void KeepMessagesInProcess(std::initializer_list<UINT> messages) {
+    std::lock_guard lk(detail::remote::g_local_mu);
+    detail::remote::LocalOnly().insert(messages.begin(), messages.end());
+}
+
+}  // namespace ov::ui

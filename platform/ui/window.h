@@ -17,8 +17,9 @@
 // processes are reached through the same calls (handles carry the process).
 //
 // Messages to windows of other processes are limited to private messages
-// (WM_USER up to WM_APP - 1) whose parameters are plain numbers or atoms;
-// VLM_PJL_REPLY, which carries a pointer, never leaves its process. Sending to
+// (WM_USER up to WM_APP - 1) whose parameters are plain numbers or atoms; a
+// program names the private messages that carry pointers with
+// KeepMessagesInProcess, and those never leave their process. Sending to
 // another process waits at most 30 s (system time) unless a shorter time-out
 // is given, and returns 0 when that process ended.
 //
@@ -27,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -151,6 +153,10 @@ inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 // its thread (or process) ended.
 bool SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
                         std::uint32_t timeout_ms, LRESULT* result);
+
+// Private messages whose parameters are pointers: from now on they are never
+// sent to, posted to or taken from another process.
+void KeepMessagesInProcess(std::initializer_list<UINT> messages);
 
 // Queues the message for the window's thread. False when the window does not
 // exist (or its process cannot be reached).

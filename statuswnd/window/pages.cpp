@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
+#include "statuswnd/messages.h"
 #include "statuswnd/status_values.h"
 #include "statuswnd/window/placement.h"
 #include "statuswnd/window/procedures.h"
@@ -300,7 +301,7 @@ ui::INT_PTR ConsumablesPageProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, 
 ui::INT_PTR ButtonBarProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     StatusWindowContext* ctx = PageContext(hwnd, msg, lParam);
     if (ctx && msg == ui::WM_COMMAND && ui::LOWORD(wParam) == kCmdHelp) {
-        ui::PostMessage(ctx->main, ui::VLM_STATUS_WINDOW_HELP);
+        ui::PostMessage(ctx->main, sw::VLM_STATUS_WINDOW_HELP);
         return 1;
     }
     return PlainPage(hwnd, msg, wParam, lParam);

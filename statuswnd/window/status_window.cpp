@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "statuswnd/job_counters.h"
+#include "statuswnd/messages.h"
 #include "statuswnd/ovsw_api.h"
 #include "statuswnd/status_values.h"
 #include "statuswnd/window/language.h"
@@ -251,82 +252,82 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
     PrinterStatusRecord& record = s.record();
     const int index = s.status_index();
     switch (msg) {
-        case ui::VLM_VALUE_PORT:
+        case sw::VLM_VALUE_PORT:
             record.Read(ValueId::Port);
             if (!Polling(s)) RequestRefresh(ctx);
             ConnectionConsequences(ctx, s.EvaluateConnectionState());
             break;
-        case ui::VLM_VALUE_PRINTER_EXT_STATUS:
+        case sw::VLM_VALUE_PRINTER_EXT_STATUS:
             record.Read(ValueId::PrinterExtStatus);
             ConnectionConsequences(ctx, s.EvaluateConnectionState());
             break;
-        case ui::VLM_VALUE_SPOOLER_STATUS:
+        case sw::VLM_VALUE_SPOOLER_STATUS:
             record.Read(ValueId::SpoolerStatus);
             ConnectionConsequences(ctx, s.EvaluateConnectionState());
             break;
-        case ui::VLM_VALUE_SPOOLER_QUEUE:
-        case ui::VLM_VALUE_PRINTER_QUEUE:
-            if (s.UpdateJobCounters(msg == ui::VLM_VALUE_SPOOLER_QUEUE ? QueueKind::kSpooler
+        case sw::VLM_VALUE_SPOOLER_QUEUE:
+        case sw::VLM_VALUE_PRINTER_QUEUE:
+            if (s.UpdateJobCounters(msg == sw::VLM_VALUE_SPOOLER_QUEUE ? QueueKind::kSpooler
                                                                        : QueueKind::kPrinter))
                 EvaluatePopUp(ctx, true);
             break;
-        case ui::VLM_VALUE_SENDING_JOB_INFO:
+        case sw::VLM_VALUE_SENDING_JOB_INFO:
             record.Read(ValueId::SendingJobInfo);
             break;
-        case ui::VLM_VALUE_PRINTING_JOB_INFO:
+        case sw::VLM_VALUE_PRINTING_JOB_INFO:
             record.Read(ValueId::PrintingJobInfo);
             UpdateJobLine(ctx);
             break;
-        case ui::VLM_VALUE_PRINTER_BIN_CONFIG:
+        case sw::VLM_VALUE_PRINTER_BIN_CONFIG:
             record.Read(ValueId::PrinterBinConfig);
             RefillPaperPanel(ctx);
             RepaintPicture(ctx);
             break;
-        case ui::VLM_VALUE_PRINTER_OPT_CONFIG:
+        case sw::VLM_VALUE_PRINTER_OPT_CONFIG:
             record.Read(ValueId::PrinterOptConfig);
             RepaintPicture(ctx);
             break;
-        case ui::VLM_VALUE_USER_AUTHORITY:
+        case sw::VLM_VALUE_USER_AUTHORITY:
             record.Read(ValueId::UserAuthority);
             if ((Flags(s, ValueId::UserAuthority) & 1) == 0 && ui::IsWindowVisible(ctx.main))
                 CloseStatusWindow(ctx.main, 1);
             break;
-        case ui::VLM_VALUE_PRINTER_NAME:
+        case sw::VLM_VALUE_PRINTER_NAME:
             PrinterRenamed(ctx);
             break;
-        case ui::VLM_VALUE_CURRENT_STATUS:
+        case sw::VLM_VALUE_CURRENT_STATUS:
             StatusChanged(ctx);
             break;
-        case ui::VLM_VALUE_COMPULSIVE_POLLING:
+        case sw::VLM_VALUE_COMPULSIVE_POLLING:
             record.Read(ValueId::CompulsivePolling);
             break;
-        case ui::VLM_VALUE_LM_STATUS:
+        case sw::VLM_VALUE_LM_STATUS:
             record.Read(ValueId::LMStatus);
             break;
-        case ui::VLM_VALUE_SERVICE_TAG:
+        case sw::VLM_VALUE_SERVICE_TAG:
             record.Read(ValueId::ServiceTag);
             break;
-        case ui::VLM_VALUE_DISPLAY_LANG:
+        case sw::VLM_VALUE_DISPLAY_LANG:
             record.Read(ValueId::DisplayLang);
             break;
-        case ui::VLM_VALUE_DUAL_LM:
+        case sw::VLM_VALUE_DUAL_LM:
             record.Read(ValueId::DualLM);
             break;
-        case ui::VLM_VALUE_TONER_REMAIN:
+        case sw::VLM_VALUE_TONER_REMAIN:
             record.Read(ValueId::TonerRemain);
             if (index == kIndexPrinting) UpdateStatusTexts(ctx);
             EvaluateTonerAlert(
                 ctx, ui::IsWindowVisible(ctx.main) ? AlertMode::kShow : AlertMode::kBackground);
             break;
-        case ui::VLM_VALUE_ERR_COVER_OPEN:
+        case sw::VLM_VALUE_ERR_COVER_OPEN:
             record.Read(ValueId::ErrCoverOpen);
             RepaintPicture(ctx);
             break;
-        case ui::VLM_VALUE_ERR_PAPER_JAM:
+        case sw::VLM_VALUE_ERR_PAPER_JAM:
             record.Read(ValueId::ErrPaperJam);
             RepaintPicture(ctx);
             break;
-        case ui::VLM_VALUE_ERR_SUPPLIES:
+        case sw::VLM_VALUE_ERR_SUPPLIES:
             record.Read(ValueId::ErrSupplies);
             if (IndexIn(index, {10, 11, 15, 16, 32, 33})) {
                 UpdateStatusTexts(ctx);
@@ -337,31 +338,31 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
             EvaluateTonerAlert(
                 ctx, ui::IsWindowVisible(ctx.main) ? AlertMode::kShow : AlertMode::kBackground);
             break;
-        case ui::VLM_VALUE_ERR_PERIODIC_CHANGE:
+        case sw::VLM_VALUE_ERR_PERIODIC_CHANGE:
             record.Read(ValueId::ErrPeriodicChange);
             if (IndexIn(index, {10, 11, 12, 15, 32, 33})) {
                 UpdateStatusTexts(ctx);
                 RepaintPicture(ctx);
             }
             break;
-        case ui::VLM_VALUE_CURRENT_FEEDER:
+        case sw::VLM_VALUE_CURRENT_FEEDER:
             if (IndexIn(index, {kIndexPaperMismatch17, kIndexPaperMismatch18, kIndexNoPaper})) {
                 RefillPaperPanel(ctx);
                 RepaintPicture(ctx);
             }
             break;
-        case ui::VLM_VALUE_ERR_NO_PAPER2:
+        case sw::VLM_VALUE_ERR_NO_PAPER2:
             if (IndexIn(index, {kIndexPaperMismatch17, kIndexPaperMismatch18, kIndexNoPaper})) {
                 UpdateStatusTexts(ctx);
                 RefillPaperPanel(ctx);
                 RepaintPicture(ctx);
             }
             break;
-        case ui::VLM_VALUE_ERR_HW_ERROR:
+        case sw::VLM_VALUE_ERR_HW_ERROR:
             record.Read(ValueId::ErrHWError);
             UpdateStatusTexts(ctx);
             break;
-        case ui::VLM_VALUE_ERR_HW_ERROR_DETAIL:
+        case sw::VLM_VALUE_ERR_HW_ERROR_DETAIL:
             record.Read(ValueId::ErrHWErrorDetail);
             UpdateStatusTexts(ctx);
             break;
@@ -371,8 +372,8 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
 }
 
 bool IsValueMessage(ui::UINT msg) {
-    for (ui::UINT m : ui::kStatusValueMessages)
-        if (m == msg) return true;
+    for (const auto& entry : status::kCatalogue)
+        if (entry.message == msg) return true;
     return false;
 }
 
@@ -437,7 +438,7 @@ ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wP
             if (ctx.state) RequestRefresh(ctx);
             return 0;
         case kCmdHelp:
-            ui::PostMessage(hwnd, ui::VLM_STATUS_WINDOW_HELP);
+            ui::PostMessage(hwnd, sw::VLM_STATUS_WINDOW_HELP);
             return 0;
         case kCmdOrderOnline:
         case kCmdShowMeHow:
@@ -545,16 +546,16 @@ ui::LRESULT MainWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
                 {ctx->page(kPage155), ctx->page(kPage153), ctx->page(kPage157), ctx->alert});
             return 0;
         case ui::WM_HELP:
-        case ui::VLM_STATUS_WINDOW_HELP:
+        case sw::VLM_STATUS_WINDOW_HELP:
             // The help file opens here once the window has its help.
             return 1;
         case ui::WM_COMMAND:
             return HandleCommand(*ctx, hwnd, wParam, lParam);
-        case ui::VLM_REFRESH_DONE:
+        case sw::VLM_REFRESH_DONE:
             if (ctx->state)
                 PostRereads(*ctx, ctx->state->record().RefreshCompleted(), wParam, lParam);
             return 0;
-        case ui::VLM_UPDATE_REQUEST:
+        case sw::VLM_UPDATE_REQUEST:
             PostRereads(*ctx, PrinterStatusRecord::UpdateRequested(), wParam, lParam);
             return 0;
         default:
@@ -635,7 +636,7 @@ int DisplayStatusWindow(ui::HWND main_window, int kind) {
 
     s.record().Read(ValueId::UserAuthority);
     if ((Flags(s, ValueId::UserAuthority) & 1) == 0) {
-        if (requested) ui::PostMessage(ctx.main, ui::VLM_VALUE_USER_AUTHORITY);
+        if (requested) ui::PostMessage(ctx.main, sw::VLM_VALUE_USER_AUTHORITY);
         return 0;
     }
     ctx.display_request = requested;

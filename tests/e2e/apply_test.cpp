@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tool/base/messages.h"
 #include "tool/link/restart_apply.h"
 
 namespace ov::e2e {
@@ -40,7 +41,7 @@ class ApplyTest : public E2eTest, public ::testing::WithParamInterface<ApplyCase
         const std::u16string sent =
             command.substr(command.find(u'=') + 1, command.find(u'\r') - command.find(u'=') - 1);
         page_->answer = [sent](const ReplyList& list, ui::LPARAM lparam) -> ui::LRESULT {
-            if (lparam != ui::VERIFY_PASS) return 0;
+            if (lparam != vantrel::VERIFY_PASS) return 0;
             const link::ReplyEntry* e = list.Find(kReadBack);
             return e && e->value == sent ? 0 : 2;
         };
@@ -61,7 +62,7 @@ TEST_P(ApplyTest, Apply) {
     EXPECT_EQ(BoxTexts(), boxes);
     EXPECT_EQ(Events("REBOOT").size(), c.rebooted ? 1u : 0u);
     const bool read_back = page_->deliveries.size() == 1 &&
-                           page_->deliveries[0].lparam == ui::VERIFY_PASS &&
+                           page_->deliveries[0].lparam == vantrel::VERIFY_PASS &&
                            page_->deliveries[0].entries.size() == 1;
     EXPECT_EQ(read_back, c.verified) << page_->deliveries.size() << " deliveries";
     EXPECT_EQ(Setting("TIMEOUT"), c.timeout);

@@ -10,6 +10,7 @@
 #include "platform/sync/thread.h"
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/shell/status_line.h"
 
@@ -18,7 +19,7 @@ namespace ov::e2e {
 namespace {
 
 constexpr std::u16string_view kMainClass = u"E2eMainWindow";
-std::vector<std::uint8_t> ReadValue(shell::StatusManagerConnection c, const char16_t* name) {
+std::vector<std::uint8_t> ReadValue(vantrel::StatusManagerConnection c, const char16_t* name) {
     std::uint32_t needed = 0;
     if (c.manager->GetPrinterStatusW(c.handle, name, nullptr, 0, &needed) != OVSRM_BUFFER_TOO_SMALL)
         return {};
@@ -40,7 +41,7 @@ std::vector<std::string> QuickPrinter(std::vector<std::string> more) {
 
 // ------------------------------------------------------------------ main window
 
-LiveMainWindow::LiveMainWindow(shell::PrinterContext& ctx) : ctx_(ctx) {
+LiveMainWindow::LiveMainWindow(vantrel::PrinterContext& ctx) : ctx_(ctx) {
     ui::WNDCLASS wc;
     if (!ui::GetClassInfo(kMainClass, &wc)) {
         wc.name = std::u16string(kMainClass);
@@ -70,17 +71,17 @@ ui::LRESULT LiveMainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
 
 ui::LRESULT LiveMainWindow::Handle(ui::UINT msg) {
     switch (msg) {
-        case ui::VLM_REQUEST_REFRESH:
+        case vantrel::VLM_REQUEST_REFRESH:
             if (sync::Thread started = refresh_.Start(
                     *ctx_.status_manager.manager, ctx_.status_manager.handle, ctx_.monitor_busy))
                 ctx_.refresh_thread = std::move(started);
             return 0;
-        case ui::VLM_STATUS_CHANGED: {
+        case vantrel::VLM_STATUS_CHANGED: {
             shell::ManagerStatusReader reader(ctx_, spool::DefaultSpooler());
             ctx_.status_text_id.store(shell::ComputeStatusText(reader, ctx_));
             return 0;
         }
-        case ui::VLM_BIN_CONFIG_CHANGED:
+        case vantrel::VLM_BIN_CONFIG_CHANGED:
             // A failed read keeps the configuration read before.
             if (auto config = ReadValue(ctx_.status_manager, u"PrinterBinConfig"); !config.empty())
                 ctx_.tray_configuration = std::move(config);
@@ -117,7 +118,7 @@ void E2eTest::Start(std::vector<std::string> printer_settings, srm::testing::Ser
     ASSERT_EQ(library_.manager().OpenManagerExW(kQueue16, 0, OVSRM_MODE_VANTREL, &handle_),
               OVSRM_OK);
     ctx_.printer_name = kQueue16;
-    ctx_.port_kind = link::PortKind::Network;
+    ctx_.port_kind = vantrel::PortKind::Network;
     ctx_.status_manager = {&library_.manager(), handle_};
     main_ = std::make_unique<LiveMainWindow>(ctx_);
     ctx_.owner_window.store(main_->hwnd());

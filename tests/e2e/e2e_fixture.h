@@ -20,9 +20,9 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/srm/support/srm_env.h"
 #include "tests/ui/testing/harness.h"
+#include "tool/base/printer_context.h"
 #include "tool/link/exchange_engine.h"
 #include "tool/shell/availability.h"
-#include "tool/shell/printer_context.h"
 #include "tool/shell/status_manager_library.h"
 #include "tool/shell/status_refresh.h"
 
@@ -51,7 +51,7 @@ std::vector<std::string> QuickPrinter(std::vector<std::string> more = {});
 // the status computation; VLM_BIN_CONFIG_CHANGED reads "PrinterBinConfig".
 class LiveMainWindow {
   public:
-    explicit LiveMainWindow(shell::PrinterContext& ctx);
+    explicit LiveMainWindow(vantrel::PrinterContext& ctx);
     ~LiveMainWindow();
     LiveMainWindow(const LiveMainWindow&) = delete;
     LiveMainWindow& operator=(const LiveMainWindow&) = delete;
@@ -61,7 +61,7 @@ class LiveMainWindow {
     static ui::LRESULT Proc(ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM);
     ui::LRESULT Handle(ui::UINT msg);
 
-    shell::PrinterContext& ctx_;
+    vantrel::PrinterContext& ctx_;
     ui::HWND hwnd_ = 0;
     shell::StatusRefresh refresh_{std::u16string(shell::kPollingMutexName), shell::kRefreshWaitMs};
 };
@@ -99,7 +99,7 @@ class E2eTest : public ::testing::Test {
     std::unique_ptr<srm::testing::Env> env_;
     shell::StatusManagerLibrary library_;
     OVSRM_HANDLE handle_ = nullptr;
-    shell::PrinterContext ctx_;
+    vantrel::PrinterContext ctx_;
     std::unique_ptr<LiveMainWindow> main_;
     std::unique_ptr<link::testing::TestPage> page_;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tool/base/messages.h"
 
 namespace ov::e2e {
 namespace {
@@ -22,7 +23,7 @@ class PanelLockTest : public E2eTest {
         ASSERT_NO_FATAL_FAILURE(
             Start({"panel_password = 1234", "panel_lock = on", "panel_auth = printer"}));
         page_->answer = [this](const link::ReplyList& list, ui::LPARAM lparam) -> ui::LRESULT {
-            if (lparam != ui::VERIFY_PASS) return 0;
+            if (lparam != vantrel::VERIFY_PASS) return 0;
             const link::ReplyEntry* e = list.Find(kReadBack);
             return e && e->value == expected_ ? 0 : 2;
         };
@@ -45,7 +46,7 @@ TEST_F(PanelLockTest, TheRightPasswordIsAcceptedAndRememberedForTheRun) {
     EXPECT_EQ(typer.shown(), 1);
     EXPECT_EQ(Setting("TIMEOUT"), "45");
     EXPECT_FALSE(ctx_.panel_lock_password.empty());
-    EXPECT_EQ(ctx_.panel_lock_state.load(), link::kPanelAuthenticated);
+    EXPECT_EQ(ctx_.panel_lock_state.load(), vantrel::PanelLockState::kAuthenticated);
 
     // The next apply sends the remembered password without asking.
     EXPECT_TRUE(Apply(u"60"));

@@ -8,6 +8,7 @@
 
 #include "platform/text/text.h"
 #include "tests/engine/engine_fixture.h"
+#include "tool/base/messages.h"
 #include "tool/link/pjl_message.h"
 #include "tool/link/restart_apply.h"
 #include "tool/link/testing/recording_spooler.h"
@@ -39,7 +40,7 @@ class ApplyTest : public EngineTest {
         printer_.bodies[kReadBack] = "30";
         // The page compares what it set with what the printer reports now.
         page_->answer = [](const ReplyList& list, ui::LPARAM lparam) -> ui::LRESULT {
-            if (lparam != ui::VERIFY_PASS) return 0;
+            if (lparam != vantrel::VERIFY_PASS) return 0;
             const ReplyEntry* e = list.Find(kReadBack);
             return e && e->value == u"30" ? 0 : 2;
         };
@@ -60,7 +61,7 @@ class ApplyTest : public EngineTest {
     }
     bool Rebooted() const { return Sent(kRebootCommand); }
     bool ReadBack() const {
-        return page_->deliveries.size() == 1 && page_->deliveries[0].lparam == ui::VERIFY_PASS;
+        return page_->deliveries.size() == 1 && page_->deliveries[0].lparam == vantrel::VERIFY_PASS;
     }
 };
 

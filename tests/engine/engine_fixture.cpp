@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/pjl_message.h"
 
@@ -70,7 +71,7 @@ std::vector<std::string> TestPrinter::Respond(const std::u16string& framed) {
     return {reply};
 }
 
-FakeMainWindow::FakeMainWindow(shell::PrinterContext& ctx) : ctx_(ctx) {
+FakeMainWindow::FakeMainWindow(vantrel::PrinterContext& ctx) : ctx_(ctx) {
     RegisterOnce(kMainClass, &FakeMainWindow::Proc);
     hwnd_ = ui::CreateWindowEx(0, kMainClass, u"Vantrel", ui::WS_POPUP, 0, 0, 400, 300, 0, 0,
                                reinterpret_cast<ui::LPARAM>(this));
@@ -100,7 +101,7 @@ ui::LRESULT FakeMainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
 
 ui::LRESULT FakeMainWindow::Handle(ui::UINT msg) {
     switch (msg) {
-        case ui::VLM_REQUEST_REFRESH: {
+        case vantrel::VLM_REQUEST_REFRESH: {
             ++refreshes;
             const sync::Event release = release_;
             ctx_.refresh_thread = sync::Thread::Start([release]() -> std::uint32_t {
@@ -109,14 +110,14 @@ ui::LRESULT FakeMainWindow::Handle(ui::UINT msg) {
             });
             return 0;
         }
-        case ui::VLM_STATUS_CHANGED:
+        case vantrel::VLM_STATUS_CHANGED:
             ++status_changes;
             if (on_status_changed) on_status_changed(status_changes);
             for (std::size_t i = 0; i < status.size(); ++i)
                 ctx_.status_copy[i].store(status[i]);
             ctx_.firmware_status.store(firmware);
             return 0;
-        case ui::VLM_BIN_CONFIG_CHANGED:
+        case vantrel::VLM_BIN_CONFIG_CHANGED:
             ++bin_config_reads;
             ctx_.tray_configuration = bin_config;
             return 0;
@@ -125,7 +126,7 @@ ui::LRESULT FakeMainWindow::Handle(ui::UINT msg) {
     }
 }
 
-TestPage::TestPage(shell::PrinterContext& ctx, LinkServices services) {
+TestPage::TestPage(vantrel::PrinterContext& ctx, LinkServices services) {
     RegisterOnce(kPageClass, &TestPage::Proc);
     hwnd_ = ui::CreateWindowEx(0, kPageClass, u"", ui::WS_POPUP, 0, 0, 300, 200, 0, 0,
                                reinterpret_cast<ui::LPARAM>(this));
@@ -147,13 +148,13 @@ ui::LRESULT TestPage::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
 
 ui::LRESULT TestPage::Handle(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     switch (msg) {
-        case ui::VLM_PJL_REPLY: {
+        case vantrel::VLM_PJL_REPLY: {
             const auto* list = reinterpret_cast<const ReplyList*>(wParam);
             if (!list) return 1;
             deliveries.push_back({std::vector<ReplyEntry>(list->begin(), list->end()), lParam});
             return answer ? answer(*list, lParam) : 0;
         }
-        case ui::VLM_EXCHANGE_DONE:
+        case vantrel::VLM_EXCHANGE_DONE:
             done.push_back(static_cast<int>(wParam));
             if (on_done) on_done(static_cast<int>(wParam));
             return 0;

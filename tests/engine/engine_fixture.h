@@ -18,12 +18,12 @@
 #include "platform/clock/clock.h"
 #include "platform/sync/event.h"
 #include "tests/ui/testing/harness.h"
+#include "tool/base/printer_context.h"
+#include "tool/base/status_manager.h"
 #include "tool/link/exchange_engine.h"
 #include "tool/link/exchange_requester.h"
 #include "tool/link/pjl_reply.h"
-#include "tool/link/status_manager.h"
 #include "tool/link/testing/fake_status_manager.h"
-#include "tool/shell/printer_context.h"
 
 namespace ov::link::testing {
 
@@ -51,7 +51,7 @@ std::string Block(std::string_view header, std::string_view body);
 // the scripted tray configuration. Lives on the test's thread.
 class FakeMainWindow {
   public:
-    explicit FakeMainWindow(shell::PrinterContext& ctx);
+    explicit FakeMainWindow(vantrel::PrinterContext& ctx);
     ~FakeMainWindow();
     ui::HWND hwnd() const { return hwnd_; }
 
@@ -72,7 +72,7 @@ class FakeMainWindow {
     static ui::LRESULT Proc(ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM);
     ui::LRESULT Handle(ui::UINT msg);
 
-    shell::PrinterContext& ctx_;
+    vantrel::PrinterContext& ctx_;
     ui::HWND hwnd_ = 0;
     sync::Event release_;
 };
@@ -81,7 +81,7 @@ class FakeMainWindow {
 // the engine delivers and answers the replies through `answer`.
 class TestPage {
   public:
-    TestPage(shell::PrinterContext& ctx, LinkServices services = {});
+    TestPage(vantrel::PrinterContext& ctx, LinkServices services = {});
     ~TestPage();
 
     ExchangeRequester& requester() { return *requester_; }
@@ -143,9 +143,9 @@ class EngineTest : public ::testing::Test {
     ScopedScaledClock clock_{0.001};
     ui::testing::UiTestScope ui_scope_;
     FakeStatusManager fake_;
-    StatusManager srm_;
+    vantrel::StatusManager srm_;
     OVSRM_HANDLE handle_ = nullptr;
-    shell::PrinterContext ctx_;
+    vantrel::PrinterContext ctx_;
     TestPrinter printer_;
     std::unique_ptr<FakeMainWindow> main_;
     std::unique_ptr<TestPage> page_;

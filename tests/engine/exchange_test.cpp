@@ -10,6 +10,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "tests/engine/engine_fixture.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/pjl_message.h"
 
@@ -72,13 +73,13 @@ TEST_F(ExchangeTest, QueryHandsEachCompleteReplyToThePageUntilItAccepts) {
     EXPECT_TRUE(ui::IsWindowEnabled(page_->hwnd()));
     EXPECT_EQ(ctx_.progress_window.load(), 0u);
     EXPECT_FALSE(ctx_.skip_reachability_check.load());
-    EXPECT_EQ(ctx_.panel_lock_state.load(), kPanelUnknown);
+    EXPECT_EQ(ctx_.panel_lock_state.load(), vantrel::PanelLockState::kUnknown);
 }
 
 TEST_F(ExchangeTest, FailedQueryResetsTheCachedPrinterTexts) {
     ctx_.service_tag = u"ABC123";
-    ctx_.device_texts[shell::kPrinterOptionsText] = u"DUPLEX TRAY2";
-    ctx_.device_texts[shell::kAutoPowerOffText] = u"ON";
+    ctx_.printer_options = u"DUPLEX TRAY2";
+    ctx_.auto_power_off = u"ON";
     page_->answer = [](const ReplyList&, ui::LPARAM) -> ui::LRESULT { return 2; };
     printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
 
@@ -87,8 +88,8 @@ TEST_F(ExchangeTest, FailedQueryResetsTheCachedPrinterTexts) {
     EXPECT_EQ(page_->deliveries.size(), 1u) << "a reply the page refuses ends the exchange";
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
     EXPECT_EQ(ctx_.service_tag, u"");
-    EXPECT_EQ(ctx_.device_texts[shell::kPrinterOptionsText], u"");
-    EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"OFF");
+    EXPECT_EQ(ctx_.printer_options, u"");
+    EXPECT_EQ(ctx_.auto_power_off, u"OFF");
 }
 
 TEST_F(ExchangeTest, ReaderGivesUpAfterFiveReadsWithoutAnswer) {
@@ -230,7 +231,7 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
         if (!page_->deliveries.empty() || interrupt_seen || Writes(u"VantrelUstatusRead") == 0)
             return false;
         second_result = RequestExchange(second.requester(), kModeQuery, 0, 0, 0, QueryText(), u"");
-        interrupt_seen = ctx_.interrupt_flag.load();
+        interrupt_seen = ctx_.interrupted.load();
         return true;
     });
 
@@ -244,7 +245,7 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
     EXPECT_LT(fake_.CountCalls("GetPrinterStatusDirectA"), 5u) << "it stopped early";
     EXPECT_EQ(Requests().size(), 1u) << "the second request sent nothing";
-    EXPECT_EQ(ctx_.interrupt_flag.load(), 0u) << "cleared when the dialog finished";
+    EXPECT_FALSE(ctx_.interrupted.load()) << "cleared when the dialog finished";
     EXPECT_FALSE(fake_.ExchangeOpen());
 }
 
@@ -259,7 +260,7 @@ TEST_F(ExchangeTest, ClosingDuringTheProgressDialogEndsItQuietly) {
         ctx_.owner_window.store(0);
         ctx_.closing.store(true);
         sent_at = SystemClock().NowMs();
-        ui::SendMessage(progress, ui::VLM_PROGRESS_END, static_cast<ui::WPARAM>(-1));
+        ui::SendMessage(progress, vantrel::VLM_PROGRESS_END, static_cast<ui::WPARAM>(-1));
         ended_at = SystemClock().NowMs();
         return true;
     });

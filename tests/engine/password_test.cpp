@@ -54,7 +54,7 @@ TEST_F(PanelLockTest, RightPasswordIsAcceptedAndRememberedForTheRun) {
         EXPECT_EQ(typer.shown(), 1);
     }
     EXPECT_TRUE(CommandSent());
-    EXPECT_EQ(ctx_.panel_lock_state.load(), kPanelAuthenticated);
+    EXPECT_EQ(ctx_.panel_lock_state.load(), vantrel::PanelLockState::kAuthenticated);
     EXPECT_EQ(ctx_.panel_lock_password, Encoded(u"123400"));
     ASSERT_EQ(printer_.submissions.size(), 1u);
     EXPECT_EQ(printer_.submissions[0], PanelPasswordCommand(Encoded(u"123400")));
@@ -78,7 +78,8 @@ TEST_F(PanelLockTest, ThreeWrongEntriesEndWithAuthenticationFailed) {
                               Text(text_id::kInvalidPassword), Text(text_id::kAuthFailed)}));
     EXPECT_FALSE(CommandSent());
     EXPECT_TRUE(ctx_.panel_lock_password.empty());
-    EXPECT_EQ(ctx_.panel_lock_state.load(), kPanelUnknown) << "back to unknown after the exchange";
+    EXPECT_EQ(ctx_.panel_lock_state.load(), vantrel::PanelLockState::kUnknown)
+        << "back to unknown after the exchange";
 }
 
 TEST_F(PanelLockTest, CancelEndsWithAuthenticationFailed) {
@@ -131,7 +132,7 @@ TEST_F(PanelLockTest, ServiceBusyDuringTheLockQuery) {
         EXPECT_FALSE(RequestExchange(page_->requester(), c.mode, 0, 0, c.flags, kCommand, u""));
         EXPECT_EQ(typer.shown(), 0);
         EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(c.text)});
-        EXPECT_EQ(ctx_.panel_lock_state.load(), kPanelUnknown);
+        EXPECT_EQ(ctx_.panel_lock_state.load(), vantrel::PanelLockState::kUnknown);
     }
     EXPECT_FALSE(CommandSent());
 }

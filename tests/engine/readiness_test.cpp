@@ -70,23 +70,29 @@ TEST(FailureTextTest, ByOutcomeModeAndPanelLockState) {
         const char* name;
         int outcome;
         int mode;
-        int panel_state;
+        vantrel::PanelLockState panel_state;
         int text;
     };
     const Case cases[] = {
-        {"busy query", 2, kModeQuery, -1, text_id::kQueryBusy},
-        {"busy apply", 2, kModeApply, -1, text_id::kSendBusy},
-        {"busy chart", 2, kModeSendFile, -1, text_id::kSendBusy},
-        {"registration feeder", 0x1000000, kModeOneWay, -1, text_id::kSsfRegistration},
-        {"registration feeder wins", 0x1020000, kModeOneWay, -1, text_id::kSsfRegistration},
-        {"clean developer feeder", 0x20000, kModeOneWay, -1, text_id::kSsfCleanDeveloper},
-        {"paper size", 0x40000, kModeSendFile, -1, text_id::kPaperSize},
-        {"refused chart print", 0x4040000, kModeSendFile, -1, text_id::kPaperSize},
-        {"authentication", 3, kModeOneWay, kPanelFailed, text_id::kAuthFailed},
-        {"query failed", 0, kModeQuery, -1, text_id::kQueryFailed},
-        {"reader ran out", 1, kModeQuery, -1, text_id::kQueryFailed},
-        {"send failed", 0, kModeApply, 0, text_id::kSendFailed},
-        {"closing notice carries no flags", -1, kModeOneWay, -1, text_id::kSendFailed},
+        {"busy query", 2, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryBusy},
+        {"busy apply", 2, kModeApply, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
+        {"busy chart", 2, kModeSendFile, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
+        {"registration feeder", 0x1000000, kModeOneWay, vantrel::PanelLockState::kUnknown,
+         text_id::kSsfRegistration},
+        {"registration feeder wins", 0x1020000, kModeOneWay, vantrel::PanelLockState::kUnknown,
+         text_id::kSsfRegistration},
+        {"clean developer feeder", 0x20000, kModeOneWay, vantrel::PanelLockState::kUnknown,
+         text_id::kSsfCleanDeveloper},
+        {"paper size", 0x40000, kModeSendFile, vantrel::PanelLockState::kUnknown,
+         text_id::kPaperSize},
+        {"refused chart print", 0x4040000, kModeSendFile, vantrel::PanelLockState::kUnknown,
+         text_id::kPaperSize},
+        {"authentication", 3, kModeOneWay, vantrel::PanelLockState::kFailed, text_id::kAuthFailed},
+        {"query failed", 0, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
+        {"reader ran out", 1, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
+        {"send failed", 0, kModeApply, vantrel::PanelLockState::kAbandoned, text_id::kSendFailed},
+        {"closing notice carries no flags", -1, kModeOneWay, vantrel::PanelLockState::kUnknown,
+         text_id::kSendFailed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailureTextId(c.outcome, c.mode, c.panel_state), c.text) << c.name;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/clock/clock.h"
+#include "tool/base/status_manager.h"
 #include "tool/link/pjl_message.h"
-#include "tool/link/status_manager.h"
 #include "tool/link/testing/fake_status_manager.h"
 
 namespace ov::link {
@@ -19,7 +19,7 @@ constexpr char16_t kPrinter[] = u"Orvo 7730cx Color Printer PCL6";
 // A bound status manager with one handle open on the fake.
 struct Bound {
     FakeStatusManager fake;
-    StatusManager srm;
+    vantrel::StatusManager srm;
     OVSRM_HANDLE handle = nullptr;
 
     Bound() {
@@ -38,16 +38,16 @@ std::u16string Utf16Of(const std::vector<std::uint8_t>& data) {
 
 TEST(StatusManagerTest, BindsAllTwentyEntriesOrNone) {
     FakeStatusManager fake;
-    StatusManager srm;
+    vantrel::StatusManager srm;
     ASSERT_TRUE(srm.Bind(fake.Lookup()));
-    EXPECT_EQ(StatusManager::EntryNames().size(), 20u);
-    for (const char* name : StatusManager::EntryNames())
+    EXPECT_EQ(vantrel::StatusManager::EntryNames().size(), 20u);
+    for (const char* name : vantrel::StatusManager::EntryNames())
         EXPECT_STRNE(name, "RegSetValueHKLM");
 
-    for (const char* missing : StatusManager::EntryNames()) {
+    for (const char* missing : vantrel::StatusManager::EntryNames()) {
         FakeStatusManager partial_fake;
         partial_fake.OmitEntry(missing);
-        StatusManager partial;
+        vantrel::StatusManager partial;
         EXPECT_FALSE(partial.Bind(partial_fake.Lookup())) << missing;
         EXPECT_FALSE(partial.IsBound());
         EXPECT_EQ(partial.MissingEntry(), missing);
@@ -58,11 +58,11 @@ TEST(StatusManagerTest, BindsAllTwentyEntriesOrNone) {
         EXPECT_EQ(partial.UpdatePrinterStatusW(h, u"CurrentStatus"), -1);
         EXPECT_EQ(partial_fake.Calls().size(), 0u) << "nothing reaches the library";
     }
-    EXPECT_FALSE(StatusManager().Bind(nullptr));
+    EXPECT_FALSE(vantrel::StatusManager().Bind(nullptr));
 }
 
 TEST(StatusManagerTest, UnboundOrUnopenedRelayFails) {
-    StatusManager unbound;
+    vantrel::StatusManager unbound;
     const Relay relay(unbound, reinterpret_cast<OVSRM_HANDLE>(1));
     EXPECT_EQ(relay.OpenExchange(ExchangeKind::kMc), -1);
     EXPECT_EQ(relay.SendRequest(u"x"), -1);
@@ -210,8 +210,8 @@ extern "C" int ClaimHugeReply(OVSRM_HANDLE, const char*, void*, std::uint32_t,
 
 TEST(ReplyReaderTest, ImplausibleSizeFailsWithoutAllocating) {
     FakeStatusManager fake;
-    const SymbolLookup base = fake.Lookup();
-    StatusManager srm;
+    const vantrel::SymbolLookup base = fake.Lookup();
+    vantrel::StatusManager srm;
     ASSERT_TRUE(srm.Bind([&](const char* name) -> void* {
         if (std::string_view(name) != "GetPrinterStatusA") return base(name);
         auto fn = &ClaimHugeReply;

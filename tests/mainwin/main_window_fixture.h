@@ -76,7 +76,7 @@ class MainWindowFixture : public ::testing::Test {
     }
 
     static StartValues Start(int tab = -1, int page = -1,
-                             link::PortKind kind = link::PortKind::Network) {
+                             vantrel::PortKind kind = vantrel::PortKind::Network) {
         StartValues s;
         s.printer_name = kServed;
         s.address = u"192.0.2.7";
@@ -104,7 +104,7 @@ class MainWindowFixture : public ::testing::Test {
     ui::testing::UiTestScope scope;
     ScopedScaledClock clock{0.001};
     link::testing::FakeStatusManager fake;
-    link::StatusManager srm;
+    vantrel::StatusManager srm;
     spool::MemorySpooler spooler;
     net::ScriptedResolver resolver;
     sys::RecordingShell shell;

@@ -13,6 +13,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/input.h"
 #include "tests/mainwin/main_window_fixture.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/shell/instance.h"
 
@@ -96,7 +97,7 @@ TEST_F(MainWindowTest, WithoutAStatusManagerConnectionTheWindowEndsWithAMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ui::testing::ClearBoxes();
-        link::StatusManager unbound;
+        vantrel::StatusManager unbound;
         fake.SetOpenResult(c.open_result);
         MainWindowServices services = Services();
         if (!c.bound) services.status_manager = &unbound;
@@ -146,20 +147,20 @@ TEST_F(MainWindowTest, APortChangeFollowsTheNewPort) {
     RunWith(window, {[&](DialogDriver& d) {
                 ASSERT_TRUE(ListsNetworkSettings(window));
                 ASSERT_EQ(window.host().rows().size(), 11u);
-                window.context().device_texts[0] = u"OPTIONS";
+                window.context().printer_options = u"OPTIONS";
 
                 SetValue(u"Port", PortValue(u"USB001"));
-                SendAndPump(d, ui::VLM_PORT_CHANGED);
+                SendAndPump(d, vantrel::VLM_PORT_CHANGED);
                 EXPECT_EQ(window.context().address, u"USB001");
-                EXPECT_EQ(window.context().port_kind, link::PortKind::Usb);
+                EXPECT_EQ(window.context().port_kind, vantrel::PortKind::Usb);
                 EXPECT_EQ(ui::GetWindowText(d.hwnd()), u"Office Color - USB001");
                 EXPECT_TRUE(window.context().address_changed.load());
-                EXPECT_EQ(window.context().device_texts[0], u"");
+                EXPECT_EQ(window.context().printer_options, u"");
                 EXPECT_FALSE(ListsNetworkSettings(window));
                 EXPECT_EQ(window.host().rows().size(), 10u);
 
                 SetValue(u"Port", PortValue(u"IP_NEW"));
-                SendAndPump(d, ui::VLM_PORT_CHANGED);
+                SendAndPump(d, vantrel::VLM_PORT_CHANGED);
                 EXPECT_EQ(window.context().address, u"192.0.2.9");
                 const auto& rows = window.host().rows();
                 ASSERT_EQ(rows.size(), 11u);
@@ -178,13 +179,13 @@ TEST_F(MainWindowTest, APortChangeFollowsTheNewPort) {
 TEST_F(MainWindowTest, APortChangeToTheSameAddressChangesNothing) {
     MainWindow window(Start(1), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
-                window.context().device_texts[0] = u"OPTIONS";
+                window.context().printer_options = u"OPTIONS";
                 SetValue(u"Port", PortValue(u"IP_LAB"));
-                SendAndPump(d, ui::VLM_PORT_CHANGED);
+                SendAndPump(d, vantrel::VLM_PORT_CHANGED);
                 EXPECT_FALSE(window.context().address_changed.load());
-                EXPECT_EQ(window.context().device_texts[0], u"OPTIONS");
+                EXPECT_EQ(window.context().printer_options, u"OPTIONS");
                 // Without a "Port" value the message is ignored.
-                SendAndPump(d, ui::VLM_PORT_CHANGED);
+                SendAndPump(d, vantrel::VLM_PORT_CHANGED);
                 EXPECT_EQ(window.context().address, u"192.0.2.7");
                 window.context().closing = true;
                 d.Close();
@@ -217,7 +218,7 @@ TEST_F(MainWindowTest, APrinterUnreachableAfterAPortChangeEndsTheVantrelWithoutA
                     SetValue(u"DualLM", Word32(c.dual_lm));
                     SetValue(u"SpoolerStatus", Word32(c.spooler_status));
                     SetValue(u"Port", PortValue(u"USB001"));
-                    ui::SendMessage(d.hwnd(), ui::VLM_PORT_CHANGED, 0, 0);
+                    ui::SendMessage(d.hwnd(), vantrel::VLM_PORT_CHANGED, 0, 0);
                     ended_by_port = !ui::IsWindow(d.hwnd()) || window.context().closing.load();
                     if (!ended_by_port) {
                         window.context().closing = true;
@@ -240,7 +241,7 @@ TEST_F(MainWindowTest, ALostPrinterEndsTheProgressAndTheWindowWithoutAQuestion) 
     ui::WNDCLASS wc;
     wc.name = u"MainWindowTest.Progress";
     wc.proc = [&](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
-        if (m == ui::VLM_PROGRESS_END) ends.push_back(w);
+        if (m == vantrel::VLM_PROGRESS_END) ends.push_back(w);
         return ui::DefWindowProc(h, m, w, l);
     };
     ui::RegisterClass(wc);
@@ -252,7 +253,7 @@ TEST_F(MainWindowTest, ALostPrinterEndsTheProgressAndTheWindowWithoutAQuestion) 
     MainWindow window(Start(), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
                 window.context().progress_window = progress;
-                ui::PostMessage(d.hwnd(), ui::VLM_PRINTER_LOST);
+                ui::PostMessage(d.hwnd(), vantrel::VLM_PRINTER_LOST);
                 d.Pump();
             }});
     ASSERT_EQ(ends.size(), 1u);
@@ -268,10 +269,10 @@ TEST_F(MainWindowTest, ALostPrinterEndsTheProgressAndTheWindowWithoutAQuestion) 
 TEST_F(MainWindowTest, AQueueThatVanishedEndsTheVantrel) {
     MainWindow window(Start(), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
-                SendAndPump(d, ui::VLM_CHECK_PRINTER);
+                SendAndPump(d, vantrel::VLM_CHECK_PRINTER);
                 ASSERT_TRUE(ui::IsWindow(d.hwnd()));  // the queue is there
                 spooler.RemoveQueue(kServed);
-                ui::SendMessage(d.hwnd(), ui::VLM_CHECK_PRINTER, 0, 0);
+                ui::SendMessage(d.hwnd(), vantrel::VLM_CHECK_PRINTER, 0, 0);
             }});
     EXPECT_TRUE(window.context().closing.load());
     EXPECT_TRUE(ui::testing::Boxes().empty());
@@ -281,11 +282,11 @@ TEST_F(MainWindowTest, TheTrayConfigurationIsReadOnRequest) {
     MainWindow window(Start(), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
                 // Not delivered: nothing changes.
-                SendAndPump(d, ui::VLM_BIN_CONFIG_CHANGED);
+                SendAndPump(d, vantrel::VLM_BIN_CONFIG_CHANGED);
                 EXPECT_TRUE(window.context().tray_configuration.empty());
                 const std::vector<std::uint8_t> trays = {1, 0, 1, 0, 4, 0, 2, 0, 0, 0, 0, 0};
                 SetValue(u"PrinterBinConfig", trays);
-                SendAndPump(d, ui::VLM_BIN_CONFIG_CHANGED);
+                SendAndPump(d, vantrel::VLM_BIN_CONFIG_CHANGED);
                 EXPECT_EQ(window.context().tray_configuration, trays);
                 window.context().closing = true;
                 d.Close();
@@ -299,7 +300,7 @@ TEST_F(MainWindowTest, ARefreshRequestStartsOneRefreshThread) {
                 // Showing the first page asked for a refresh already.
                 if (sync::Thread first = window.context().refresh_thread) first.Wait(kInfinite);
                 fake.ClearCalls();
-                ui::SendMessage(d.hwnd(), ui::VLM_REQUEST_REFRESH, 0, 0);
+                ui::SendMessage(d.hwnd(), vantrel::VLM_REQUEST_REFRESH, 0, 0);
                 sync::Thread refresh = window.context().refresh_thread;
                 ASSERT_TRUE(refresh);
                 // The fake never answers: the bounded wait ends the refresh.
@@ -317,7 +318,7 @@ TEST_F(MainWindowTest, TheRefreshAsksNothingWhileThePollingMutexIsHeld) {
     MainWindow window(Start(), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
                 fake.ClearCalls();
-                ui::SendMessage(d.hwnd(), ui::VLM_REQUEST_REFRESH, 0, 0);
+                ui::SendMessage(d.hwnd(), vantrel::VLM_REQUEST_REFRESH, 0, 0);
                 sync::Thread refresh = window.context().refresh_thread;
                 ASSERT_TRUE(refresh);
                 refresh.Wait(kInfinite);
@@ -340,7 +341,7 @@ TEST_F(MainWindowTest, ARenamedQueueIsServedUnderItsNewName) {
     MainWindow window(Start(), UiLanguage(), services);
     RunWith(window, {[&](DialogDriver& d) {
                 SetValue(u"PrinterName", NameValue(u"Front Desk"));
-                SendAndPump(d, ui::VLM_PRINTER_NAME_CHANGED);
+                SendAndPump(d, vantrel::VLM_PRINTER_NAME_CHANGED);
                 EXPECT_EQ(window.context().printer_name, u"Front Desk");
                 EXPECT_EQ(ui::GetWindowText(d.hwnd()), u"Front Desk - 192.0.2.7");
                 EXPECT_EQ(app.served_printer(), u"Front Desk");
@@ -355,7 +356,7 @@ TEST_F(MainWindowTest, ARenamedQueueIsServedUnderItsNewName) {
                     sync::NamedMutex::Create(InstanceMutexName(u"Back Office"));
                 SetValue(u"PrinterName", NameValue(u"Back Office"));
                 ui::testing::AnswerNextBoxes({ui::IDOK});
-                ui::SendMessage(d.hwnd(), ui::VLM_PRINTER_NAME_CHANGED, 0, 0);
+                ui::SendMessage(d.hwnd(), vantrel::VLM_PRINTER_NAME_CHANGED, 0, 0);
             }});
     const auto boxes = ui::testing::Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -457,11 +458,11 @@ TEST_F(MainWindowTest, StatusChangesReachTheStatusLine) {
                 DialogDriver host(window.host().hwnd());
                 EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Cover is Open");
                 SetValue(u"CurrentStatus", StatusWords(0x10000));
-                ui::PostMessage(d.hwnd(), ui::VLM_STATUS_CHANGED);
+                ui::PostMessage(d.hwnd(), vantrel::VLM_STATUS_CHANGED);
                 d.Pump();
                 EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Paper Jam");
                 // A page hides an entry through the main window.
-                ui::PostMessage(d.hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+                ui::PostMessage(d.hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
                 d.Pump();
                 EXPECT_EQ(window.host().rows().size(), 3u);
                 window.context().closing = true;
@@ -477,10 +478,10 @@ TEST_F(MainWindowTest, TheSpoolerDecidesBetweenReadyAndOffline) {
                 auto queue = *spooler.Queue(kServed);
                 queue.attributes |= spool::kPrinterAttributeWorkOffline;
                 ASSERT_TRUE(spooler.UpdateQueue(queue));
-                SendAndPump(d, ui::VLM_STATUS_CHANGED);
+                SendAndPump(d, vantrel::VLM_STATUS_CHANGED);
                 EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Offline");
                 spooler.RemoveQueue(kServed);
-                SendAndPump(d, ui::VLM_STATUS_CHANGED);
+                SendAndPump(d, vantrel::VLM_STATUS_CHANGED);
                 EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Unknown");
                 window.context().closing = true;
                 d.Close();

@@ -6,6 +6,7 @@
 
 #include "platform/ui/paint.h"
 #include "tests/ui/testing/harness.h"
+#include "tool/base/messages.h"
 #include "tool/shell/dialog_resources.h"
 
 namespace ov::shell {
@@ -16,7 +17,8 @@ using ui::testing::DialogDriver;
 // A settings page whose apply button 50 is enabled: it holds unsaved changes.
 class DirtyPage : public HostedPage {
   public:
-    ui::HWND CreatePageWindow(ui::HWND parent, PrinterContext&, const UiLanguage&) override {
+    ui::HWND CreatePageWindow(ui::HWND parent, vantrel::PrinterContext&,
+                              const UiLanguage&) override {
         auto t = ui::ParseDialogTemplate(
             "dialog 1\nsize 100 50\nstyle child\ncontrol static 54 0 0 0 0\n"
             "control button 50 5 5 40 14 text=\"Apply\"\n");
@@ -35,7 +37,7 @@ std::unique_ptr<HostedPage> DirtySystemSettings(int id) {
 class PageHostTest : public ::testing::Test {
   protected:
     ui::testing::UiTestScope scope;
-    PrinterContext context;
+    vantrel::PrinterContext context;
     DialogDriver parent = DialogDriver::Create(
         "dialog 1\nsize 520 360\nstyle popup caption visible\n",
         [](ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM) { return ui::INT_PTR{0}; });
@@ -50,7 +52,7 @@ class PageHostTest : public ::testing::Test {
 };
 
 TEST_F(PageHostTest, MaintenanceListFollowsThePortKind) {
-    context.port_kind = link::PortKind::Usb;
+    context.port_kind = vantrel::PortKind::Usb;
     auto usb = Make(1);
     DialogDriver d(usb->hwnd());
     EXPECT_EQ(d.Rows(kPageListId).size(), 10u);
@@ -59,7 +61,7 @@ TEST_F(PageHostTest, MaintenanceListFollowsThePortKind) {
     EXPECT_EQ(d.Text(kPageTitleId), u"System Settings");
     usb.reset();
 
-    context.port_kind = link::PortKind::Network;
+    context.port_kind = vantrel::PortKind::Network;
     auto tcp = Make(1);
     DialogDriver t(tcp->hwnd());
     ASSERT_EQ(t.Rows(kPageListId).size(), 11u);
@@ -67,7 +69,7 @@ TEST_F(PageHostTest, MaintenanceListFollowsThePortKind) {
 }
 
 TEST_F(PageHostTest, RequestedPageSelectsItsRowOrTheFirst) {
-    context.port_kind = link::PortKind::Usb;
+    context.port_kind = vantrel::PortKind::Usb;
     auto absent = Make(1, 118);
     EXPECT_EQ(DialogDriver(absent->hwnd()).SelectedRow(kPageListId), 0);
     absent.reset();
@@ -109,19 +111,19 @@ TEST_F(PageHostTest, RunningTestKeepsAPageWithoutApplyButton) {
 }
 
 TEST_F(PageHostTest, EntriesHideAndComeBackOnce) {
-    context.port_kind = link::PortKind::Network;
+    context.port_kind = vantrel::PortKind::Network;
     auto host = Make(1, 118);
     DialogDriver d(host->hwnd());
     ASSERT_EQ(d.SelectedRow(kPageListId), 10);
-    ui::SendMessage(host->hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kNetworkSettingsText);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, kNetworkSettingsText);
     EXPECT_EQ(d.Rows(kPageListId).size(), 10u);
     EXPECT_EQ(d.SelectedRow(kPageListId), 9);
-    ui::SendMessage(host->hwnd(), ui::VLM_SHOW_PAGE_ENTRY, kNetworkSettingsText);
-    ui::SendMessage(host->hwnd(), ui::VLM_SHOW_PAGE_ENTRY, kNetworkSettingsText);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, kNetworkSettingsText);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, kNetworkSettingsText);
     ASSERT_EQ(d.Rows(kPageListId).size(), 11u);
     EXPECT_EQ(d.Rows(kPageListId)[10][0], u"Network Settings");
-    ui::SendMessage(host->hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
-    ui::SendMessage(host->hwnd(), ui::VLM_SHOW_PAGE_ENTRY, kTcpIpSettingsText);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, kTcpIpSettingsText);
     EXPECT_EQ(d.Rows(kPageListId)[9][0], u"TCP/IP Settings");
 }
 
@@ -130,7 +132,7 @@ TEST_F(PageHostTest, StatusLineAndServiceTagFollowTheContext) {
     DialogDriver d(host->hwnd());
     context.status_text_id = 7758;
     context.service_tag = u"ABC123\r\n";
-    ui::SendMessage(host->hwnd(), ui::VLM_UPDATE_STATUS_TEXT);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_UPDATE_STATUS_TEXT);
     EXPECT_EQ(d.Text(kStatusLineId), u"Printer Status: Cover is Open");
     EXPECT_EQ(d.Text(kServiceTagId), u"ABC123");
 }
@@ -151,7 +153,7 @@ TEST_F(PageHostTest, PictureTitleAndFocusOfThePageArea) {
     EXPECT_LE(std::abs((picture.left + picture.right) - (list.left + list.right)), 1);
     EXPECT_GT(picture.Width(), 0);
     // The list is as tall as its rows; the picture follows when a row goes.
-    ui::SendMessage(host->hwnd(), ui::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
     ui::RECT shorter{};
     ui::GetWindowRect(d.Item(kPageListId), &shorter);
     EXPECT_LT(shorter.Height(), list.Height());

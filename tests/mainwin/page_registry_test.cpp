@@ -32,17 +32,17 @@ TEST(PageRegistry, HoldsTwentyOnePagesInRegistrationOrder) {
 
 TEST(PageRegistry, MaintenanceListDependsOnPortAndOptions) {
     struct Case {
-        link::PortKind kind;
+        vantrel::PortKind kind;
         bool tcpip_hidden;
         std::size_t rows;
         bool network;
         bool tcpip;
     } cases[] = {
-        {link::PortKind::Usb, false, 10, false, true},
-        {link::PortKind::Network, false, 11, true, true},
-        {link::PortKind::Other, false, 10, false, true},
-        {link::PortKind::Network, true, 10, true, false},
-        {link::PortKind::Usb, true, 9, false, false},
+        {vantrel::PortKind::Usb, false, 10, false, true},
+        {vantrel::PortKind::Network, false, 11, true, true},
+        {vantrel::PortKind::Other, false, 10, false, true},
+        {vantrel::PortKind::Network, true, 10, true, false},
+        {vantrel::PortKind::Usb, true, 9, false, false},
     };
     for (const auto& c : cases) {
         auto rows = PageListRows(1, c.tcpip_hidden, c.kind);
@@ -54,25 +54,25 @@ TEST(PageRegistry, MaintenanceListDependsOnPortAndOptions) {
         EXPECT_EQ(texts.count(kTcpIpSettingsText) == 1, c.tcpip);
     }
     // The report tab loses its TCP/IP row too.
-    EXPECT_EQ(DialogIds(PageListRows(0, true, link::PortKind::Network)),
+    EXPECT_EQ(DialogIds(PageListRows(0, true, vantrel::PortKind::Network)),
               (std::vector<int>{103, 104, 105}));
 }
 
 TEST(PageRegistry, RequestedPageSelectsItsRowOrTheFirst) {
-    auto usb = PageListRows(1, false, link::PortKind::Usb);
-    auto tcp = PageListRows(1, false, link::PortKind::Network);
+    auto usb = PageListRows(1, false, vantrel::PortKind::Usb);
+    auto tcp = PageListRows(1, false, vantrel::PortKind::Network);
     EXPECT_EQ(InitialRowIndex(usb, 118), 0);  // Network Settings is absent on USB
     EXPECT_EQ(InitialRowIndex(tcp, 118), 10);
     EXPECT_EQ(InitialRowIndex(usb, 117), 9);  // TCP/IP Settings, the tenth row
     EXPECT_EQ(InitialRowIndex(usb, 0), 0);
     EXPECT_EQ(InitialRowIndex(usb, 125), 0);  // a page of another tab
-    auto hidden = PageListRows(1, true, link::PortKind::Network);
+    auto hidden = PageListRows(1, true, vantrel::PortKind::Network);
     EXPECT_EQ(InitialRowIndex(hidden, 118), 9);
-    EXPECT_EQ(InitialRowIndex(PageListRows(2, false, link::PortKind::Usb), 125), 1);
+    EXPECT_EQ(InitialRowIndex(PageListRows(2, false, vantrel::PortKind::Usb), 125), 1);
 }
 
 TEST(PageRegistry, RowsLeaveAndComeBackAtTheirTablePosition) {
-    auto rows = PageListRows(1, false, link::PortKind::Network);
+    auto rows = PageListRows(1, false, vantrel::PortKind::Network);
     const auto full = rows;
     // Removing the last row while it is selected keeps the selection in range.
     EXPECT_EQ(RemovePageRow(rows, kNetworkSettingsText, 10), 9);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tool/base/messages.h"
 #include "tool/link/pjl_reply.h"
-#include "tool/pages/page_messages.h"
 #include "tool/shell/ui_language.h"
 
 namespace ov::pages {
@@ -39,11 +39,11 @@ link::ReplyList Parse(const std::u16string& text) {
 class PrinterInfoTest : public ::testing::Test {
   protected:
     LanguageStrings strings;
-    shell::PrinterContext context;
+    vantrel::PrinterContext context;
     PrinterInfoValues values;
     std::vector<PostedMessage> posts;
 
-    int Handle(const std::u16string& text) {
+    vantrel::ReplyAnswer Handle(const std::u16string& text) {
         auto list = Parse(text);
         return HandlePrinterInfoReply(&list, values, context, strings, posts);
     }
@@ -56,7 +56,7 @@ class PrinterInfoTest : public ::testing::Test {
 
 TEST_F(PrinterInfoTest, ShowsTheDeviceRecord) {
     ASSERT_EQ(Handle(Device(u"COLOR", u"256", u"201402101200", u"TAG42\r\n") + Options(u"DUPLEX")),
-              0);
+              vantrel::ReplyAnswer::kAccepted);
     EXPECT_EQ(Cell(7033), u"TAG42");
     EXPECT_EQ(Cell(7836), u"123");
     EXPECT_EQ(Cell(7035), u"Color Laser");
@@ -64,25 +64,26 @@ TEST_F(PrinterInfoTest, ShowsTheDeviceRecord) {
     EXPECT_EQ(Cell(7037), u"256 MBytes");
     EXPECT_EQ(Cell(7038), u"400 MHertz");
     EXPECT_EQ(Cell(7042), u"20 Pages/Minute (Max)");
-    EXPECT_EQ(context.device_texts[shell::kAutoPowerOffText], u"ON");
-    EXPECT_EQ(context.device_texts[shell::kPrinterOptionsText], u"DUPLEX");
-    EXPECT_EQ(context.new_firmware.load(), 1);
-    EXPECT_EQ(posts, (std::vector<PostedMessage>{{VLM_UPDATE_STATUS_TEXT, 0}}));
+    EXPECT_EQ(context.auto_power_off, u"ON");
+    EXPECT_EQ(context.printer_options, u"DUPLEX");
+    EXPECT_TRUE(context.new_firmware.load());
+    EXPECT_EQ(posts, (std::vector<PostedMessage>{{vantrel::VLM_UPDATE_STATUS_TEXT, 0}}));
 }
 
 TEST_F(PrinterInfoTest, TypesMemoryAndFirmwareDates) {
     struct Case {
         std::u16string_view type, memory, fw;
         std::u16string_view shown_type, shown_memory;
-        int new_firmware;
+        bool new_firmware;
     } cases[] = {
-        {u"MONO", u"128", u"201202101200", u"Monochrome Laser", u"128 MBytes", 0},
-        {u"INKJET", u"", u"201402101200", u"", u"", 1},
-        {u"mono", u"64", u"201203011000", u"Monochrome Laser", u"64 MBytes", 0},
-        {u"COLOR", u"64", u"", u"Color Laser", u"64 MBytes", 0},
+        {u"MONO", u"128", u"201202101200", u"Monochrome Laser", u"128 MBytes", false},
+        {u"INKJET", u"", u"201402101200", u"", u"", true},
+        {u"mono", u"64", u"201203011000", u"Monochrome Laser", u"64 MBytes", false},
+        {u"COLOR", u"64", u"", u"Color Laser", u"64 MBytes", false},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(Handle(Device(c.type, c.memory, c.fw) + Options(u"")), 0);
+        ASSERT_EQ(Handle(Device(c.type, c.memory, c.fw) + Options(u"")),
+                  vantrel::ReplyAnswer::kAccepted);
         EXPECT_EQ(Cell(7035), c.shown_type) << std::string(c.type.begin(), c.type.end());
         EXPECT_EQ(Cell(7037), c.shown_memory);
         EXPECT_EQ(context.new_firmware.load(), c.new_firmware);
@@ -90,31 +91,35 @@ TEST_F(PrinterInfoTest, TypesMemoryAndFirmwareDates) {
 }
 
 TEST_F(PrinterInfoTest, IncompleteOrMissingReplies) {
-    EXPECT_EQ(HandlePrinterInfoReply(nullptr, values, context, strings, posts), 1);
+    EXPECT_EQ(HandlePrinterInfoReply(nullptr, values, context, strings, posts),
+              vantrel::ReplyAnswer::kNothingToDo);
     // A device body without MONOSPEED= is not complete yet.
     std::u16string partial = u"@PJL INFO IWADEVICE\r\nSERVICETAG=X\r\n\r\n\f" + Options(u"");
-    EXPECT_EQ(Handle(partial), -1);
-    EXPECT_EQ(Handle(Device(u"COLOR", u"1", u"")), -1);  // options missing
+    EXPECT_EQ(Handle(partial), vantrel::ReplyAnswer::kIncomplete);
+    EXPECT_EQ(Handle(Device(u"COLOR", u"1", u"")),
+              vantrel::ReplyAnswer::kIncomplete);  // options missing
     EXPECT_TRUE(context.service_tag.empty());
     EXPECT_EQ(Cell(7037), u"--");
 }
 
 TEST_F(PrinterInfoTest, FailedReadShowsDashesAndKeepsThePrinterFacts) {
-    ASSERT_EQ(Handle(Device(u"COLOR", u"256", u"201402101200") + Options(u"IPV6")), 0);
+    ASSERT_EQ(Handle(Device(u"COLOR", u"256", u"201402101200") + Options(u"IPV6")),
+              vantrel::ReplyAnswer::kAccepted);
     ClearPrinterInfo(values);
     for (const auto& r : PrinterInfoRows(values, context, strings))
         EXPECT_EQ(r.value, u"--") << r.label_id;
     EXPECT_EQ(context.service_tag, u"TAG42");
-    EXPECT_EQ(context.device_texts[shell::kPrinterOptionsText], u"IPV6");
+    EXPECT_EQ(context.printer_options, u"IPV6");
 }
 
 TEST_F(PrinterInfoTest, Ipv6HidesAndRestoresTcpIpSettingsOnce) {
     auto reply = [&](std::u16string_view options) {
-        EXPECT_EQ(Handle(Device(u"COLOR", u"1", u"") + Options(options)), 0);
+        EXPECT_EQ(Handle(Device(u"COLOR", u"1", u"") + Options(options)),
+                  vantrel::ReplyAnswer::kAccepted);
         return posts;
     };
-    const PostedMessage hide{VLM_HIDE_PAGE_ENTRY, 7009}, show{VLM_SHOW_PAGE_ENTRY, 7009},
-        status{VLM_UPDATE_STATUS_TEXT, 0};
+    const PostedMessage hide{vantrel::VLM_HIDE_PAGE_ENTRY, 7009},
+        show{vantrel::VLM_SHOW_PAGE_ENTRY, 7009}, status{vantrel::VLM_UPDATE_STATUS_TEXT, 0};
     EXPECT_EQ(reply(u"DUPLEX IPV6"), (std::vector<PostedMessage>{status, hide}));
     EXPECT_TRUE(context.tcpip_page_hidden.load());
     EXPECT_TRUE(reply(u"IPV6").empty());

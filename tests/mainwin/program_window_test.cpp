@@ -13,6 +13,7 @@
 #include "platform/sync/atoms.h"
 #include "tests/shell/test_support.h"
 #include "tests/ui/testing/harness.h"
+#include "tool/base/messages.h"
 
 namespace ov::shell {
 namespace {
@@ -64,16 +65,16 @@ TEST_F(ProgramWindowTest, OpensTheMainWindowAndEndsWhenItsQueueIsGone) {
     const ui::HWND window = VantrelWindows(p.pid())[0];
     auto& atoms = sync::SystemAtoms();
     const auto atom = atoms.GlobalAddAtomW(u"office printer");
-    EXPECT_EQ(ui::SendMessage(window, ui::VLM_QUERY_PRINTER, atom, 0), 1);
+    EXPECT_EQ(ui::SendMessage(window, vantrel::VLM_QUERY_PRINTER, atom, 0), 1);
     atoms.GlobalDeleteAtom(atom);
 
     // An outside sender asks the window to check its queue: still there.
-    EXPECT_EQ(ui::SendMessage(window, ui::VLM_CHECK_PRINTER, 0, 0), 1);
+    EXPECT_EQ(ui::SendMessage(window, vantrel::VLM_CHECK_PRINTER, 0, 0), 1);
     EXPECT_FALSE(p.Wait(200));
 
     // The queue is deleted: the next check ends the program without a question.
     std::ofstream(paths::SpoolerDir() / "printers.conf") << "[port USB001]\ntype = local\n";
-    ui::PostMessage(window, ui::VLM_CHECK_PRINTER);
+    ui::PostMessage(window, vantrel::VLM_CHECK_PRINTER);
     ASSERT_TRUE(p.Wait()) << p.Stderr();
     EXPECT_EQ(p.exit_code(), 0);
     EXPECT_EQ(p.Stderr(), "");

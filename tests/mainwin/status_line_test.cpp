@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/shell/printer_context.h"
+#include "tool/base/printer_context.h"
 
 namespace ov::shell {
 namespace {
@@ -82,14 +82,14 @@ TEST(StatusLine, RecordStatesGiveTheirTexts) {
         auto r = CompleteRecord(c.words);
         if (!c.supplies.empty()) r.values[u"ErrSupplies"] = c.supplies;
         r.offline = c.offline;
-        PrinterContext ctx;
+        vantrel::PrinterContext ctx;
         EXPECT_EQ(ComputeStatusText(r, ctx), c.text) << c.what;
     }
 }
 
 TEST(StatusLine, IncompleteRecordOrNoConnectionIsUnknown) {
     auto r = CompleteRecord({0, 0, 0x8000, 0, 0, 0});
-    PrinterContext ctx;
+    vantrel::PrinterContext ctx;
     r.values[u"PrinterExtStatus"] = {0x07, 0};  // short read
     EXPECT_EQ(ComputeStatusText(r, ctx), kStatusUnknown);
     r.values[u"PrinterExtStatus"] = {0x03, 0, 0, 0};  // one bit missing
@@ -103,7 +103,7 @@ TEST(StatusLine, IncompleteRecordOrNoConnectionIsUnknown) {
 
 TEST(StatusLine, StoresStatusCopyAndFirmwareStatus) {
     auto r = CompleteRecord({1, 2, 0x8000, 4, 5, 6});
-    PrinterContext ctx;
+    vantrel::PrinterContext ctx;
     EXPECT_EQ(ComputeStatusText(r, ctx), 7758);
     EXPECT_EQ(ctx.firmware_status.load(), 0x1234u);
     std::array<std::uint32_t, 6> copy{};
@@ -117,7 +117,7 @@ TEST(StatusLine, StoresStatusCopyAndFirmwareStatus) {
 TEST(StatusLine, ShortCurrentStatusLeavesMissingWordsZero) {
     auto r = CompleteRecord({});
     r.values[u"CurrentStatus"] = {0, 0, 0, 0, 0x00, 0x01, 0, 0};  // words 1 and 2 only
-    PrinterContext ctx;
+    vantrel::PrinterContext ctx;
     EXPECT_EQ(ComputeStatusText(r, ctx), kStatusPowerOff);
 }
 

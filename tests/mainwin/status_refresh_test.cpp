@@ -51,7 +51,7 @@ class StatusRefreshTest : public ::testing::Test {
   protected:
     StatusRefreshTest() {
         g_requests = &requests;
-        const link::SymbolLookup base = fake.Lookup();
+        const vantrel::SymbolLookup base = fake.Lookup();
         srm.Bind([base](const char* name) -> void* {
             if (std::string(name) == "SetReqPrinterStatusEventW")
                 return reinterpret_cast<void*>(&RecordRequest);
@@ -79,7 +79,7 @@ class StatusRefreshTest : public ::testing::Test {
     ScopedScaledClock clock{0.001};
     Requests requests;
     link::testing::FakeStatusManager fake;
-    link::StatusManager srm;
+    vantrel::StatusManager srm;
     OVSRM_HANDLE handle = nullptr;
     std::atomic<bool> busy{true};
 };

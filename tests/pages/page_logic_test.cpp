@@ -27,10 +27,15 @@ TEST(PageLogicTest, NotificationsAfterReply) {
     };
     const Case cases[] = {
         {u"ABC", u"abc", u"DUPLEX", false, {}, false},
-        {u"", u"ABC", u"DUPLEX", false, {{VLM_UPDATE_STATUS_TEXT, 0}}, false},
-        {u"A", u"A", u"DUPLEX IPV6", false, {{VLM_HIDE_PAGE_ENTRY, 7009}}, true},
+        {u"", u"ABC", u"DUPLEX", false, {{vantrel::VLM_UPDATE_STATUS_TEXT, 0}}, false},
+        {u"A", u"A", u"DUPLEX IPV6", false, {{vantrel::VLM_HIDE_PAGE_ENTRY, 7009}}, true},
         {u"A", u"A", u"DUPLEX IPV6", true, {}, true},
-        {u"A", u"B", u"", true, {{VLM_UPDATE_STATUS_TEXT, 0}, {VLM_SHOW_PAGE_ENTRY, 7009}}, false},
+        {u"A",
+         u"B",
+         u"",
+         true,
+         {{vantrel::VLM_UPDATE_STATUS_TEXT, 0}, {vantrel::VLM_SHOW_PAGE_ENTRY, 7009}},
+         false},
     };
     for (const auto& c : cases) {
         bool hidden = c.hidden_before;

@@ -117,10 +117,12 @@ TEST(TwoPhaseTest, ProbeDecidesTheSecondList) {
     };
     const Case cases[] = {
         {u"@PJL INFO IWADEVICE\r\nAUTOPOWEROFF=ON\r\nSERVICETAG=A\r\n\f", u"ON",
-         VLM_DEFER_READ_WITH_AUTOOFF},
-        {u"@PJL INFO IWADEVICE\r\nAUTOPOWEROFF=OFF\r\n\f", u"OFF", VLM_DEFER_READ_WITHOUT_AUTOOFF},
-        {u"@PJL INFO IWADEVICE\r\nSERVICETAG=A\r\n\f", u"OFF", VLM_DEFER_READ_WITHOUT_AUTOOFF},
-        {u"@PJL INFO IWAOPTIONS\r\nDUPLEX\r\n\f", u"OFF", VLM_DEFER_READ_WITHOUT_AUTOOFF},
+         vantrel::VLM_DEFER_READ_WITH_AUTOOFF},
+        {u"@PJL INFO IWADEVICE\r\nAUTOPOWEROFF=OFF\r\n\f", u"OFF",
+         vantrel::VLM_DEFER_READ_WITHOUT_AUTOOFF},
+        {u"@PJL INFO IWADEVICE\r\nSERVICETAG=A\r\n\f", u"OFF",
+         vantrel::VLM_DEFER_READ_WITHOUT_AUTOOFF},
+        {u"@PJL INFO IWAOPTIONS\r\nDUPLEX\r\n\f", u"OFF", vantrel::VLM_DEFER_READ_WITHOUT_AUTOOFF},
     };
     for (const auto& c : cases) {
         TwoPhaseRead read;

@@ -4,6 +4,7 @@
 
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/pjl_message.h"
 #include "tool/shell/ui_language.h"
 
@@ -78,19 +79,19 @@ ui::LRESULT RecordingMainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wP
         reinterpret_cast<RecordingMainWindow*>(ui::GetWindowLongPtr(hwnd, ui::GWLP_USERDATA));
     if (!self || msg == ui::WM_CREATE) return ui::DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-        case ui::VLM_REQUEST_REFRESH:
+        case vantrel::VLM_REQUEST_REFRESH:
             // A status refresh that is over at once.
             if (self->context)
                 self->context->refresh_thread =
                     sync::Thread::Start([]() -> std::uint32_t { return 0; });
             return 0;
-        case ui::VLM_STATUS_CHANGED:
-        case ui::VLM_BIN_CONFIG_CHANGED:
+        case vantrel::VLM_STATUS_CHANGED:
+        case vantrel::VLM_BIN_CONFIG_CHANGED:
             return 0;
         case ui::WM_CLOSE:
-        case ui::VLM_UPDATE_STATUS_TEXT:
-        case ui::VLM_HIDE_PAGE_ENTRY:
-        case ui::VLM_SHOW_PAGE_ENTRY:
+        case vantrel::VLM_UPDATE_STATUS_TEXT:
+        case vantrel::VLM_HIDE_PAGE_ENTRY:
+        case vantrel::VLM_SHOW_PAGE_ENTRY:
             self->posted.push_back({msg, static_cast<std::uint32_t>(wParam)});
             return 0;
         default:

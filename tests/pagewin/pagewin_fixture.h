@@ -13,11 +13,11 @@
 
 #include "platform/clock/clock.h"
 #include "tests/ui/testing/harness.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/printer_context.h"
+#include "tool/base/status_manager.h"
 #include "tool/link/testing/fake_status_manager.h"
 #include "tool/pages/page_logic.h"
 #include "tool/shell/page_host.h"
-#include "tool/shell/printer_context.h"
 #include "tool/shell/ui_language.h"
 
 namespace ov::pages::testing {
@@ -38,7 +38,7 @@ class RecordingMainWindow {
     ~RecordingMainWindow();
     ui::HWND hwnd() const { return hwnd_; }
     ui::HWND area() const { return area_; }
-    shell::PrinterContext* context = nullptr;
+    vantrel::PrinterContext* context = nullptr;
     std::vector<PostedMessage> posted;
 
   private:
@@ -75,9 +75,9 @@ class PageWindowTest : public ::testing::Test {
     ScopedScaledClock clock_{0.001};
     ui::testing::UiTestScope ui_scope_;
     link::testing::FakeStatusManager fake_;
-    link::StatusManager srm_;
+    vantrel::StatusManager srm_;
     OVSRM_HANDLE handle_ = nullptr;
-    shell::PrinterContext ctx_;
+    vantrel::PrinterContext ctx_;
     TablePrinter printer_;
     RecordingMainWindow main_;
     std::size_t one_way_seen_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 #include "tests/pagewin/pagewin_fixture.h"
+#include "tool/base/messages.h"
 #include "tool/pages/page_factory.h"
 
 namespace ov::pages::testing {
@@ -70,7 +71,7 @@ class PrinterInfoPageTest : public PageWindowTest {
         return hwnd;
     }
     void Reload() {
-        ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+        ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
         Pump();
     }
     Rows List() const { return DialogDriver(hwnd).Rows(kPrinterInfoListId); }
@@ -93,12 +94,12 @@ TEST_F(PrinterInfoPageTest, ShowsThePrinterAndRecordsItsFacts) {
                                 u"30 Pages/Minute (Max)", u"31 Pages/Minute (Max)"}));
     EXPECT_TRUE(DialogDriver(hwnd).Enabled(kPrinterInfoListId));
     EXPECT_EQ(ctx_.service_tag, u"7HQ2K3J");
-    EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"ON");
-    EXPECT_EQ(ctx_.device_texts[shell::kPrinterOptionsText], u"DUPLEX TRAY2 IPV6");
-    EXPECT_EQ(ctx_.new_firmware.load(), 1);
+    EXPECT_EQ(ctx_.auto_power_off, u"ON");
+    EXPECT_EQ(ctx_.printer_options, u"DUPLEX TRAY2 IPV6");
+    EXPECT_TRUE(ctx_.new_firmware.load());
     EXPECT_EQ(TakePosts(), (std::vector<PostedMessage>{
-                               {VLM_UPDATE_STATUS_TEXT, 0},
-                               {VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings},
+                               {vantrel::VLM_UPDATE_STATUS_TEXT, 0},
+                               {vantrel::VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings},
                            }));
     EXPECT_TRUE(TakeBoxes().empty());
 
@@ -129,7 +130,7 @@ TEST_F(PrinterInfoPageTest, FailedReadShowsDashesAndDisablesTheList) {
     EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kQueryFailed)});
     EXPECT_EQ(List(), kNothingRead);
     EXPECT_FALSE(DialogDriver(hwnd).Enabled(kPrinterInfoListId));
-    EXPECT_EQ(ctx_.new_firmware.load(), 1) << "kept from the last read";
+    EXPECT_TRUE(ctx_.new_firmware.load()) << "kept from the last read";
 }
 
 TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
@@ -171,8 +172,8 @@ TEST_F(PrinterInfoPageTest, RunsInThePageHost) {
     EXPECT_EQ(List()[0][1], u"7HQ2K3J");
     // The page area is the page's parent; the main window above it hears from the page.
     EXPECT_EQ(TakePosts(), (std::vector<PostedMessage>{
-                               {VLM_UPDATE_STATUS_TEXT, 0},
-                               {VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings},
+                               {vantrel::VLM_UPDATE_STATUS_TEXT, 0},
+                               {vantrel::VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings},
                            }));
 }
 

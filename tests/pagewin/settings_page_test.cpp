@@ -11,6 +11,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "tests/pagewin/pagewin_fixture.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_types.h"
 #include "tool/link/restart_apply.h"
 
@@ -74,17 +75,17 @@ class SamplePage : public SettingsPage {
         SetCheckFromValue(kAutoLogCheck, settings().values[1], false);
         SetText(kTimeoutEdit, settings().values[2], u"");
     }
-    int StoreReply(const ReplyList& list, Verification& verify) override {
+    vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) override {
         for (const auto& e : list) {
             if (text::EqualsIgnoreAsciiCase(e.key, kDevice))
                 context().service_tag = ExtractField(e.value, u"SERVICETAG=");
             else if (text::EqualsIgnoreAsciiCase(e.key, kOptions))
-                context().device_texts[shell::kPrinterOptionsText] = e.value;
+                context().printer_options = e.value;
         }
         for (std::size_t i = 0; i < 3; ++i)
             if (const ReplyEntry* e = list.Find(kSettingQueries[i]))
                 verify.Take(settings().values[i], e->value, settings().changed[i]);
-        return 0;
+        return vantrel::ReplyAnswer::kAccepted;
     }
     std::u16string BuildCommands(bool) override {
         StoredSettings& s = settings();
@@ -128,13 +129,13 @@ class SettingsPageTest : public PageWindowTest {
         return hwnd;
     }
     void Reload() {
-        ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+        ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
         Pump();
     }
-    ui::LRESULT Deliver(std::u16string_view text, ui::LPARAM lparam = 0) {
+    vantrel::ReplyAnswer Deliver(std::u16string_view text, ui::LPARAM lparam = 0) {
         const ReplyList list = Parse(text);
-        return ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&list),
-                               lparam);
+        return static_cast<vantrel::ReplyAnswer>(ui::SendMessage(
+            hwnd, vantrel::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&list), lparam));
     }
 
     SamplePage page;
@@ -156,7 +157,7 @@ TEST_F(SettingsPageTest, ReloadShowsTheReplyAndEditsEnableApply) {
     EXPECT_EQ(d.Checked(kAutoLogCheck), ui::BST_CHECKED);
     EXPECT_EQ(d.Text(kTimeoutEdit), u"15");
     EXPECT_FALSE(d.Enabled(kApplyButton)) << "showing values is not an edit";
-    EXPECT_EQ(TakePosts(), (std::vector<PostedMessage>{{VLM_UPDATE_STATUS_TEXT, 0}}));
+    EXPECT_EQ(TakePosts(), (std::vector<PostedMessage>{{vantrel::VLM_UPDATE_STATUS_TEXT, 0}}));
     EXPECT_TRUE(TakeBoxes().empty());
 
     // Each kind of settings control enables the apply buttons.
@@ -249,18 +250,21 @@ TEST_F(SettingsPageTest, VerificationPassAnswers) {
     struct Case {
         const char* name;
         std::u16string reply;  // empty: no list
-        ui::LRESULT answer;
+        vantrel::ReplyAnswer answer;
     };
     const std::vector<Case> cases = {
-        {"no list", u"", kReplyNothingToDo},
-        {"printer differs", Reply(u"ABC123", u"DUPLEX", u"MONO"), kReplyVerifyFailed},
-        {"printer agrees, ignoring case", Reply(u"ABC123", u"DUPLEX", u"color"), kReplyAccepted},
+        {"no list", u"", vantrel::ReplyAnswer::kNothingToDo},
+        {"printer differs", Reply(u"ABC123", u"DUPLEX", u"MONO"),
+         vantrel::ReplyAnswer::kVerifyFailed},
+        {"printer agrees, ignoring case", Reply(u"ABC123", u"DUPLEX", u"color"),
+         vantrel::ReplyAnswer::kAccepted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ui::LRESULT r = c.reply.empty()
-                                  ? ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, 0, ui::VERIFY_PASS)
-                                  : Deliver(c.reply, ui::VERIFY_PASS);
+        const vantrel::ReplyAnswer r =
+            c.reply.empty() ? static_cast<vantrel::ReplyAnswer>(ui::SendMessage(
+                                  hwnd, vantrel::VLM_PJL_REPLY, 0, vantrel::VERIFY_PASS))
+                            : Deliver(c.reply, vantrel::VERIFY_PASS);
         EXPECT_EQ(r, c.answer);
     }
     EXPECT_EQ(page.stored().values[0], u"COLOR") << "a verification pass never stores";
@@ -277,7 +281,7 @@ TEST_F(SettingsPageTest, IncompleteReplyLeavesThePageAlone) {
     // The time-out block has not arrived yet; the tag already differs.
     const std::u16string partial = std::u16string(kDevice) + u"SERVICETAG=NEW\r\n\f" + kOptions +
                                    u"IPV6\r\n\f" + kType + u"COLOR\r\n\f" + kAutoLog + u"ON\r\n\f";
-    EXPECT_EQ(Deliver(partial), kReplyIncomplete);
+    EXPECT_EQ(Deliver(partial), vantrel::ReplyAnswer::kIncomplete);
 
     EXPECT_EQ(page.stored().values[0], u"MONO");
     EXPECT_EQ(ctx_.service_tag, u"ABC123");
@@ -367,7 +371,7 @@ TEST_F(SettingsPageTest, ScrollingStopsAtBothEnds) {
     ui::RECT start{};
     ui::GetWindowRect(d.Item(kTypeCombo), &start);
 
-    auto key = [&](ui::UINT vk) { ui::SendMessage(hwnd, ui::VLM_SCROLL_KEY, 0, vk); };
+    auto key = [&](ui::UINT vk) { ui::SendMessage(hwnd, vantrel::VLM_SCROLL_KEY, 0, vk); };
     auto wheel = [&](int delta) { ui::input::Wheel(hwnd, delta); };
     auto thumb = [&](int pos) {
         ui::SendMessage(hwnd, ui::WM_VSCROLL,
@@ -418,7 +422,7 @@ TEST_F(SettingsPageTest, FocusedControlIsScrolledIntoView) {
     ASSERT_GT(edit.bottom, client.bottom);
 
     ui::SetFocus(d.Item(kTimeoutEdit));
-    ui::SendMessage(hwnd, ui::VLM_SHOW_FOCUSED);
+    ui::SendMessage(hwnd, vantrel::VLM_SHOW_FOCUSED);
     EXPECT_EQ(page.scroll().Position(), edit.bottom - client.bottom);
 
     // Back up until the combo's top edge is the page's.
@@ -428,7 +432,7 @@ TEST_F(SettingsPageTest, FocusedControlIsScrolledIntoView) {
     ASSERT_LT(combo.top, 0);
     const int combo_top = combo.top + page.scroll().Position();
     ui::SetFocus(d.Item(kTypeCombo));
-    ui::SendMessage(hwnd, ui::VLM_SHOW_FOCUSED);
+    ui::SendMessage(hwnd, vantrel::VLM_SHOW_FOCUSED);
     EXPECT_EQ(page.scroll().Position(), combo_top);
 }
 
@@ -452,16 +456,17 @@ TEST_F(SettingsPageTest, PageEntryNotificationsComeOnceEach) {
     const std::vector<Step> steps = {
         {u"TAG1",
          u"DUPLEX IPV6",
-         {{VLM_UPDATE_STATUS_TEXT, 0}, {VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings}},
+         {{vantrel::VLM_UPDATE_STATUS_TEXT, 0},
+          {vantrel::VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings}},
          true},
         {u"TAG1", u"DUPLEX IPV6", {}, true},
-        {u"tag1", u"DUPLEX", {{VLM_SHOW_PAGE_ENTRY, ids::kTcpIpSettings}}, false},
+        {u"tag1", u"DUPLEX", {{vantrel::VLM_SHOW_PAGE_ENTRY, ids::kTcpIpSettings}}, false},
         {u"tag1", u"DUPLEX", {}, false},
-        {u"TAG2", u"DUPLEX", {{VLM_UPDATE_STATUS_TEXT, 0}}, false},
+        {u"TAG2", u"DUPLEX", {{vantrel::VLM_UPDATE_STATUS_TEXT, 0}}, false},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(Deliver(Reply(steps[i].tag, steps[i].options)), kReplyAccepted);
+        ASSERT_EQ(Deliver(Reply(steps[i].tag, steps[i].options)), vantrel::ReplyAnswer::kAccepted);
         EXPECT_EQ(TakePosts(), steps[i].posts);
         EXPECT_EQ(ctx_.tcpip_page_hidden.load(), steps[i].hidden);
     }

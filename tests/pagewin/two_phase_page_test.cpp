@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
 #include "tests/pagewin/pagewin_fixture.h"
+#include "tool/base/messages.h"
 #include "tool/pages/settings_page.h"
 
 namespace ov::pages::testing {
@@ -42,11 +43,11 @@ class TwoPhasePage : public SettingsPage {
     const PhaseTwoLists* TwoPhaseLists() const override { return &kLists; }
     void OnPhaseOneReply(const ReplyList&) override { ++probes; }
     void ShowValues() override { SetText(2000, settings().values[0], u"--"); }
-    int StoreReply(const ReplyList& list, Verification& verify) override {
+    vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) override {
         ++replies_stored;
         if (const ReplyEntry* e = list.Find(kTimeout))
             verify.Take(settings().values[0], e->value, settings().changed[0]);
-        return 0;
+        return vantrel::ReplyAnswer::kAccepted;
     }
 };
 
@@ -64,16 +65,17 @@ TEST_F(TwoPhaseTest, ProbeChoosesThePhaseTwoList) {
     struct Case {
         const char* name;
         const char* device_body;  // nullptr: the printer does not answer the probe
-        int new_firmware;
+        bool new_firmware;
         std::u16string_view auto_power_off;
         QueryTable list;
     };
     const Case cases[] = {
-        {"timer on new firmware", "SERVICETAG=A\r\nAUTOPOWEROFF=ON", 1, u"ON", kWith},
-        {"timer on old firmware", "SERVICETAG=A\r\nAUTOPOWEROFF=ON", 0, u"ON", kWithOldFirmware},
-        {"timer off", "AUTOPOWEROFF=OFF", 1, u"OFF", kWithout},
-        {"no timer key", "SERVICETAG=A", 1, u"OFF", kWithout},
-        {"no probe answer", nullptr, 1, u"OFF", kWithout},
+        {"timer on new firmware", "SERVICETAG=A\r\nAUTOPOWEROFF=ON", true, u"ON", kWith},
+        {"timer on old firmware", "SERVICETAG=A\r\nAUTOPOWEROFF=ON", false, u"ON",
+         kWithOldFirmware},
+        {"timer off", "AUTOPOWEROFF=OFF", true, u"OFF", kWithout},
+        {"no timer key", "SERVICETAG=A", true, u"OFF", kWithout},
+        {"no probe answer", nullptr, true, u"OFF", kWithout},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +88,7 @@ TEST_F(TwoPhaseTest, ProbeChoosesThePhaseTwoList) {
         TakeBoxes();
         TwoPhasePage page;
         const ui::HWND hwnd = Show(page);
-        ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+        ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
         Pump();
 
         if (!c.device_body) {
@@ -97,7 +99,7 @@ TEST_F(TwoPhaseTest, ProbeChoosesThePhaseTwoList) {
         }
         ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
         EXPECT_EQ(Queries(), (std::vector<std::u16string>{kDevice, QueryCommandText(c.list)}));
-        EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], c.auto_power_off);
+        EXPECT_EQ(ctx_.auto_power_off, c.auto_power_off);
         EXPECT_TRUE(ui::IsWindowEnabled(hwnd));
         EXPECT_EQ(ui::GetDlgItemText(hwnd, 2000), u"15");
         EXPECT_TRUE(TakeBoxes().empty());
@@ -108,13 +110,14 @@ TEST_F(TwoPhaseTest, PageTakesNoInputBetweenThePhases) {
     const ui::HWND hwnd = Show(page);
     ReplyList probe;
     ASSERT_TRUE(link::ParseReply(std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f", probe));
-    ASSERT_EQ(ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&probe), 0),
-              kReplyAccepted);
+    ASSERT_EQ(
+        ui::SendMessage(hwnd, vantrel::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&probe), 0),
+        vantrel::ToResult(vantrel::ReplyAnswer::kAccepted));
     // The probe's answer asks for the pause.
     ui::MSG msg;
-    ASSERT_TRUE(ui::PeekMessage(&msg, hwnd, ui::VLM_DEFER_READ_WITHOUT_AUTOOFF,
-                                ui::VLM_DEFER_READ_WITH_AUTOOFF, ui::PM_REMOVE));
-    EXPECT_EQ(msg.message, ui::VLM_DEFER_READ_WITHOUT_AUTOOFF);
+    ASSERT_TRUE(ui::PeekMessage(&msg, hwnd, vantrel::VLM_DEFER_READ_WITHOUT_AUTOOFF,
+                                vantrel::VLM_DEFER_READ_WITH_AUTOOFF, ui::PM_REMOVE));
+    EXPECT_EQ(msg.message, vantrel::VLM_DEFER_READ_WITHOUT_AUTOOFF);
     ui::DispatchMessage(&msg);
     EXPECT_FALSE(ui::IsWindowEnabled(hwnd));
 
@@ -127,7 +130,7 @@ TEST_F(TwoPhaseTest, PhaseTwoWaitsThreeSecondsOnTheClock) {
     printer_.bodies[kDevice] = "AUTOPOWEROFF=OFF";
     const ui::HWND hwnd = Show(page);
     const auto start = SystemClock().NowMs();
-    ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+    ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
     ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
     EXPECT_GE(SystemClock().NowMs() - start, kPhaseTwoDelayMs);
 }
@@ -137,36 +140,39 @@ TEST_F(TwoPhaseTest, IncompletePhaseTwoReplyKeepsThePhase) {
     auto deliver = [&](std::u16string_view text) {
         ReplyList list;
         EXPECT_TRUE(link::ParseReply(text, list));
-        return ui::SendMessage(hwnd, ui::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&list), 0);
+        return static_cast<vantrel::ReplyAnswer>(
+            ui::SendMessage(hwnd, vantrel::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&list), 0));
     };
-    ctx_.new_firmware.store(1);
+    ctx_.new_firmware.store(true);
     // Phase 1: the printer has the timer.
-    ASSERT_EQ(deliver(std::u16string(kDevice) + u"AUTOPOWEROFF=ON\r\n\f"), kReplyAccepted);
-    ASSERT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"ON");
+    ASSERT_EQ(deliver(std::u16string(kDevice) + u"AUTOPOWEROFF=ON\r\n\f"),
+              vantrel::ReplyAnswer::kAccepted);
+    ASSERT_EQ(ctx_.auto_power_off, u"ON");
 
     // Phase 2 arrives in two parts; the first is incomplete.
     const std::u16string first = std::u16string(kTimeout) + u"30\r\n\f";
-    EXPECT_EQ(deliver(first), kReplyIncomplete);
-    EXPECT_EQ(deliver(first + kAutoSwitch + u"ON\r\n\f"), kReplyAccepted);
+    EXPECT_EQ(deliver(first), vantrel::ReplyAnswer::kIncomplete);
+    EXPECT_EQ(deliver(first + kAutoSwitch + u"ON\r\n\f"), vantrel::ReplyAnswer::kAccepted);
     EXPECT_EQ(page.replies_stored, 1) << "the longer reply is a phase-2 reply, not a new probe";
     EXPECT_EQ(page.probes, 1);
     EXPECT_TRUE(page.data_acquired());
     EXPECT_EQ(page.stored().values[0], u"30");
 
     // The next reply (the re-read after an apply, say) is a new probe.
-    EXPECT_EQ(deliver(std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f"), kReplyAccepted);
+    EXPECT_EQ(deliver(std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f"),
+              vantrel::ReplyAnswer::kAccepted);
     EXPECT_EQ(page.replies_stored, 1);
     EXPECT_EQ(page.probes, 2);
-    EXPECT_EQ(ctx_.device_texts[shell::kAutoPowerOffText], u"OFF");
+    EXPECT_EQ(ctx_.auto_power_off, u"OFF");
 }
 
 TEST_F(TwoPhaseTest, ReplyWithoutOptionsLeavesTheTcpIpEntryAlone) {
     // The options were read elsewhere and have since been reset.
     ctx_.tcpip_page_hidden.store(true);
-    ctx_.device_texts[shell::kPrinterOptionsText].clear();
+    ctx_.printer_options.clear();
     printer_.bodies[kDevice] = "AUTOPOWEROFF=OFF";
     const ui::HWND hwnd = Show(page);
-    ui::PostMessage(hwnd, ui::VLM_PAGE_RELOAD);
+    ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
     ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
 
     EXPECT_TRUE(TakePosts().empty());

@@ -13,7 +13,8 @@
 #include "platform/text/text.h"
 #include "tests/shell/test_support.h"
 #include "tests/ui/testing/harness.h"
-#include "tool/shell/printer_context.h"
+#include "tool/base/messages.h"
+#include "tool/base/printer_context.h"
 #include "tool/shell/start_window.h"
 #include "tool/shell/vigilor_registry.h"
 
@@ -96,8 +97,8 @@ TEST_F(AppTest, ServesThePrinterAndPutsEverythingBackAtTheEnd) {
             ui::MSG key{d.Item(1103), ui::WM_KEYDOWN, ui::VK_F5, 0, 0};
             EXPECT_FALSE(ui::CallMessageFilter(key));
             ui::MSG posted;
-            EXPECT_TRUE(ui::PeekMessage(&posted, d.hwnd(), ui::VLM_KEY_ACTIVITY,
-                                        ui::VLM_KEY_ACTIVITY, ui::PM_REMOVE));
+            EXPECT_TRUE(ui::PeekMessage(&posted, d.hwnd(), vantrel::VLM_KEY_ACTIVITY,
+                                        vantrel::VLM_KEY_ACTIVITY, ui::PM_REMOVE));
             EXPECT_EQ(posted.wParam, kKeyActivityForward);
             d.Key(0, ui::VK_ESCAPE);
         }},
@@ -234,7 +235,7 @@ TEST_F(AppTest, ModelModeWithOneReadyQueueOpensItDirectly) {
     RunQuietly(app, u"/G:model x /T:1 /D:110");
     EXPECT_EQ(seen.printer_name, u"Office");
     EXPECT_EQ(seen.address, u"USB001");
-    EXPECT_EQ(seen.port_kind, link::PortKind::Usb);
+    EXPECT_EQ(seen.port_kind, vantrel::PortKind::Usb);
     EXPECT_EQ(seen.initial_tab, 1);
     EXPECT_EQ(seen.initial_page, 110);
     EXPECT_THAT(loader_->LoadCalls(), ElementsAre(u"OVSRM.DLL"));
@@ -261,7 +262,7 @@ TEST_F(AppTest, NetworkPrinterStartValues) {
         [&](VantrelApp&, const StartValues& s, const ui::DialogTemplate&) { seen = s; });
     RunQuietly(app, u"/P:Lab Color");
     EXPECT_EQ(seen.address, u"192.0.2.10");
-    EXPECT_EQ(seen.port_kind, link::PortKind::Network);
+    EXPECT_EQ(seen.port_kind, vantrel::PortKind::Network);
     EXPECT_EQ(seen.initial_tab, -1);
     EXPECT_EQ(seen.initial_page, -1);
     EXPECT_EQ(MainWindowTitle(seen.printer_name, seen.address), u"Lab Color - 192.0.2.10");
@@ -276,11 +277,11 @@ class RunningInstance {
         ui::WNDCLASS wc;
         wc.name = std::u16string(class_name);
         wc.proc = [this](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
-            if (m == ui::VLM_QUERY_PRINTER) {
+            if (m == vantrel::VLM_QUERY_PRINTER) {
                 ++queries_;
                 return AnswerQueryPrinter(sync::SystemAtoms(), w, printer_);
             }
-            if (m == ui::VLM_FORWARD_COMMAND_LINE) {
+            if (m == vantrel::VLM_FORWARD_COMMAND_LINE) {
                 forwarded_.push_back(ReadForwardedLine(sync::SystemAtoms(), w));
                 return 0;
             }
@@ -366,11 +367,11 @@ TEST_F(AppTest, TheWindowAnswersOtherVantrels) {
     };
     ui::testing::WithModalSteps(
         {[&](DialogDriver& d) {
-            EXPECT_EQ(send(d.hwnd(), ui::VLM_QUERY_PRINTER, u"OFFICE"), 1);
-            EXPECT_EQ(send(d.hwnd(), ui::VLM_QUERY_PRINTER, u"Office Copy"), 0);
-            EXPECT_EQ(ui::SendMessage(d.hwnd(), ui::VLM_QUERY_PRINTER, 0, 0), 0);
-            send(d.hwnd(), ui::VLM_FORWARD_COMMAND_LINE, u"/D:110");  // no tab: ignored
-            send(d.hwnd(), ui::VLM_FORWARD_COMMAND_LINE, u"/g:model x /t:1 /d:110");
+            EXPECT_EQ(send(d.hwnd(), vantrel::VLM_QUERY_PRINTER, u"OFFICE"), 1);
+            EXPECT_EQ(send(d.hwnd(), vantrel::VLM_QUERY_PRINTER, u"Office Copy"), 0);
+            EXPECT_EQ(ui::SendMessage(d.hwnd(), vantrel::VLM_QUERY_PRINTER, 0, 0), 0);
+            send(d.hwnd(), vantrel::VLM_FORWARD_COMMAND_LINE, u"/D:110");  // no tab: ignored
+            send(d.hwnd(), vantrel::VLM_FORWARD_COMMAND_LINE, u"/g:model x /t:1 /d:110");
             d.Close();
         }},
         [&] { app.Run(u"/P:Office"); });
@@ -390,8 +391,8 @@ TEST_F(AppTest, KeyFilterTellsTheMainWindowAboutKeys) {
     auto activity = [&] {
         ui::MSG m;
         int n = 0;
-        while (ui::PeekMessage(&m, main.hwnd(), ui::VLM_KEY_ACTIVITY, ui::VLM_KEY_ACTIVITY,
-                               ui::PM_REMOVE))
+        while (ui::PeekMessage(&m, main.hwnd(), vantrel::VLM_KEY_ACTIVITY,
+                               vantrel::VLM_KEY_ACTIVITY, ui::PM_REMOVE))
             ++n;
         return n;
     };
@@ -418,16 +419,17 @@ TEST_F(AppTest, KeyFilterTellsTheMainWindowAboutKeys) {
 }
 
 TEST(PrinterContextTest, StartsAsThePagesAndTheLinkExpect) {
-    PrinterContext context;
-    EXPECT_EQ(context.panel_lock_state.load(), -1);  // not checked yet
-    EXPECT_EQ(context.new_firmware.load(), 1);
-    EXPECT_EQ(context.status_text_id.load(), 0);
+    vantrel::PrinterContext context;
+    EXPECT_EQ(context.panel_lock_state.load(),
+              vantrel::PanelLockState::kUnknown);  // not checked yet
+    EXPECT_TRUE(context.new_firmware.load());
+    EXPECT_EQ(context.status_text_id.load(), 0u);
     EXPECT_EQ(context.owner_window.load(), 0u);
     EXPECT_FALSE(context.closing.load());
     for (const auto& word : context.status_copy)
         EXPECT_EQ(word.load(), 0u);
-    for (const auto& text : context.device_texts)
-        EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(context.printer_options.empty());
+    EXPECT_TRUE(context.auto_power_off.empty());
 }
 
 }  // namespace

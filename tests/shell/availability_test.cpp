@@ -78,7 +78,7 @@ class AvailabilityTest : public ::testing::Test {
     AvailabilityTest() {
         g_log = RequestLog{};
         g_log.fake = &fake_;
-        const link::SymbolLookup fake_lookup = fake_.Lookup();
+        const vantrel::SymbolLookup fake_lookup = fake_.Lookup();
         srm_.Bind([fake_lookup](const char* name) -> void* {
             if (std::strcmp(name, "SetReqPrinterStatusEventW") == 0)
                 return AsSymbol(&AnsweringRequest);
@@ -100,7 +100,7 @@ class AvailabilityTest : public ::testing::Test {
     ui::testing::UiTestScope scope_;  // a fresh runtime folder for the mutex
     ScopedScaledClock clock_{0.001};
     FakeStatusManager fake_;
-    link::StatusManager srm_;
+    vantrel::StatusManager srm_;
 };
 
 TEST_F(AvailabilityTest, DecidedFromTheStoredValues) {
@@ -140,7 +140,7 @@ TEST_F(AvailabilityTest, ConnectionThatDoesNotOpenIsUnavailable) {
     Values(0x8, 0, 0x1, 0x07);
     fake_.SetOpenResult(OVSRM_NO_PRINTER);
     EXPECT_FALSE(IsPrinterAvailable(srm_, kPrinter));
-    link::StatusManager unbound;  // no library: every call gives -1
+    vantrel::StatusManager unbound;  // no library: every call gives -1
     EXPECT_FALSE(IsPrinterAvailable(unbound, kPrinter));
 }
 

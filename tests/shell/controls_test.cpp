@@ -6,6 +6,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/paint.h"
 #include "tests/ui/testing/harness.h"
+#include "tool/base/messages.h"
 #include "tool/shell/controls.h"
 #include "tool/shell/link_list.h"
 
@@ -33,7 +34,7 @@ class ControlsTest : public ::testing::Test {
     ControlsTest()
         : dialog_(DialogDriver::Create(
               kTemplate, [this](ui::HWND, ui::UINT m, ui::WPARAM, ui::LPARAM) -> ui::INT_PTR {
-                  if (m == ui::VLM_LIST_ACTIVATE) ++activations_;
+                  if (m == vantrel::VLM_LIST_ACTIVATE) ++activations_;
                   return 0;
               })) {}
 
@@ -103,7 +104,7 @@ TEST_F(ControlsTest, TwoColumnLabelsAndValues) {
 
 TEST_F(ControlsTest, LinkModeCursorClickAndColours) {
     ASSERT_TRUE(control_.Attach(list()));
-    ASSERT_TRUE(control_.Configure(ui::VLM_LIST_ACTIVATE, 0));
+    ASSERT_TRUE(control_.Configure(vantrel::VLM_LIST_ACTIVATE, 0));
     EXPECT_EQ(MoveTo(ui::POINT{10, 30}), ui::Cursor::Arrow);  // empty list
     ui::listview::InsertColumn(list(), 0, u"Printer Name", 150);
     ui::listview::InsertItem(list(), 0, u"Office", 1);
@@ -137,7 +138,7 @@ TEST_F(ControlsTest, LinkModeCursorClickAndColours) {
 
 TEST_F(ControlsTest, PlainModeLeavesTheListToItself) {
     ASSERT_TRUE(control_.Attach(list()));
-    ASSERT_TRUE(control_.Configure(ui::VLM_LIST_ACTIVATE, -1));
+    ASSERT_TRUE(control_.Configure(vantrel::VLM_LIST_ACTIVATE, -1));
     ui::listview::InsertColumn(list(), 0, u"", 150);
     ui::listview::InsertItem(list(), 0, u"Office", 1);
     EXPECT_FALSE(Snapshot(list()).has_custom_draw);

@@ -150,14 +150,14 @@ TEST_F(PortsTest, PortKinds) {
     spooler_.AddLocalPort(u"usb002");
     const struct {
         std::u16string_view port;
-        PortKind kind;
+        vantrel::PortKind kind;
     } cases[] = {
-        {u"USB001", PortKind::Usb},
-        {u"usb002", PortKind::Other},  // "USB" counts with its case
-        {u"LPT1", PortKind::Other},
-        {u"IP_192.0.2.10", PortKind::Network},
-        {u"USB_over_ip", PortKind::Network},  // the monitor decides, whatever the name
-        {u"NOT_LISTED", PortKind::Usb},
+        {u"USB001", vantrel::PortKind::Usb},
+        {u"usb002", vantrel::PortKind::Other},  // "USB" counts with its case
+        {u"LPT1", vantrel::PortKind::Other},
+        {u"IP_192.0.2.10", vantrel::PortKind::Network},
+        {u"USB_over_ip", vantrel::PortKind::Network},  // the monitor decides, whatever the name
+        {u"NOT_LISTED", vantrel::PortKind::Usb},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(text::ToUtf8(c.port));
@@ -165,12 +165,13 @@ TEST_F(PortsTest, PortKinds) {
     }
     // The same name once listed in lower case: another port, another kind.
     EXPECT_EQ(ClassifyPort({spool::PortInfo2{u"usb001", u"USB Monitor", u"", 1}}, u"usb001"),
-              PortKind::Other);
+              vantrel::PortKind::Other);
     EXPECT_EQ(ClassifyPort({spool::PortInfo2{u"USB001", u"USB Monitor", u"", 1}}, u"USB001"),
-              PortKind::Usb);
+              vantrel::PortKind::Usb);
     EXPECT_EQ(ClassifyPort({spool::PortInfo2{u"x", u"TCPMON.DLL v2", u"", 1}}, u"x"),
-              PortKind::Network);
-    EXPECT_EQ(ClassifyPort({spool::PortInfo2{u"x", u"tcpmon.dll", u"", 1}}, u"x"), PortKind::Other);
+              vantrel::PortKind::Network);
+    EXPECT_EQ(ClassifyPort({spool::PortInfo2{u"x", u"tcpmon.dll", u"", 1}}, u"x"),
+              vantrel::PortKind::Other);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/text/text.h"
 #include "tests/shell/test_support.h"
 #include "tests/ui/testing/harness.h"
+#include "tool/base/messages.h"
 #include "tool/shell/instance.h"
 #include "tool/shell/vigilor_registry.h"
 
@@ -107,7 +108,7 @@ class ProgramTest : public ::testing::Test {
     static ui::LRESULT Query(ui::HWND window, std::u16string_view printer) {
         auto& atoms = sync::SystemAtoms();
         const auto atom = atoms.GlobalAddAtomW(printer);
-        const auto r = ui::SendMessage(window, ui::VLM_QUERY_PRINTER, atom, 0);
+        const auto r = ui::SendMessage(window, vantrel::VLM_QUERY_PRINTER, atom, 0);
         atoms.GlobalDeleteAtom(atom);
         return r;
     }
@@ -200,9 +201,9 @@ class PlayedInstance {
         ui::WNDCLASS wc;
         wc.name = std::u16string(kVantrelWindowClass) + u".played";
         wc.proc = [this](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
-            if (m == ui::VLM_QUERY_PRINTER)
+            if (m == vantrel::VLM_QUERY_PRINTER)
                 return AnswerQueryPrinter(sync::SystemAtoms(), w, u"Office Printer");
-            if (m == ui::VLM_FORWARD_COMMAND_LINE) {
+            if (m == vantrel::VLM_FORWARD_COMMAND_LINE) {
                 forwarded_.push_back(ReadForwardedLine(sync::SystemAtoms(), w));
                 return 0;
             }

@@ -69,7 +69,7 @@ class SelectPrinterTest : public ::testing::Test {
     reg::MemoryRegistry registry_;
     net::ScriptedResolver resolver_;
     link::testing::FakeStatusManager fake_;
-    link::StatusManager srm_;
+    vantrel::StatusManager srm_;
 };
 
 TEST(SortedInsertIndexTest, FirstGreaterNameIgnoringCase) {

@@ -14,7 +14,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/text/text.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 #include "tool/shell/instance.h"
 
 extern char** environ;
@@ -45,9 +45,9 @@ void MarkAvailable(link::testing::FakeStatusManager& srm, const std::u16string& 
 }
 
 std::shared_ptr<sys::FakeLibraryLoader> LoaderWith(const link::testing::FakeStatusManager& srm) {
-    const link::SymbolLookup lookup = srm.Lookup();
+    const vantrel::SymbolLookup lookup = srm.Lookup();
     std::map<std::string, sys::FarProc> entries;
-    for (const char* name : link::StatusManager::EntryNames()) {
+    for (const char* name : vantrel::StatusManager::EntryNames()) {
         void* symbol = lookup(name);
         if (!symbol) continue;
         sys::FarProc fn = nullptr;

@@ -172,6 +172,8 @@ TEST_F(DialogTest, AcceleratorsTurnKeysIntoCommands) {
 TEST_F(DialogTest, AWorkerTalksToAModalDialogThroughSentAndPostedMessages) {
     // The shape of a progress dialog: a worker starts when the dialog is
     // shown, asks it questions with sent messages and ends it with a posted one.
+    constexpr UINT kStepMessage = WM_USER + 1;
+    constexpr UINT kEndMessage = WM_USER + 2;
     std::thread worker;
     std::vector<LRESULT> answers;
     ThreadId ui = GetCurrentThreadId();
@@ -180,15 +182,15 @@ TEST_F(DialogTest, AWorkerTalksToAModalDialogThroughSentAndPostedMessages) {
         if (m == WM_SHOWWINDOW && w && !worker.joinable()) {
             worker = std::thread([&answers, h] {
                 for (int i = 1; i <= 3; ++i)
-                    answers.push_back(SendMessage(h, VLM_PROGRESS_STEP, static_cast<WPARAM>(i)));
-                PostMessage(h, VLM_PROGRESS_END, 1);
+                    answers.push_back(SendMessage(h, kStepMessage, static_cast<WPARAM>(i)));
+                PostMessage(h, kEndMessage, 1);
             });
         }
-        if (m == VLM_PROGRESS_STEP) {
+        if (m == kStepMessage) {
             handled_on = GetCurrentThreadId();
             return static_cast<INT_PTR>(w) * 10;
         }
-        if (m == VLM_PROGRESS_END) EndDialog(h, static_cast<INT_PTR>(w));
+        if (m == kEndMessage) EndDialog(h, static_cast<INT_PTR>(w));
         return 0;
     };
     auto t = testing::ParseOrFail(

@@ -14,6 +14,7 @@
 #include "platform/clock/clock.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/window.h"
+#include "tests/ui/peer_messages.h"
 #include "tests/ui/testing/harness.h"
 
 extern char** environ;
@@ -82,30 +83,34 @@ TEST_F(RemoteTest, FindsAnotherProcessesWindowAndAsksItWithAnAtom) {
     EXPECT_EQ(GetClassName(peer), kClass);
     EXPECT_EQ(GetClassName(peer, 17), u"OVVantrelWndClass");
     EXPECT_TRUE(IsWindow(peer));
-    EXPECT_EQ(SendMessage(peer, VLM_QUERY_PRINTER, kAtom), 1);
-    EXPECT_EQ(SendMessage(peer, VLM_QUERY_PRINTER, kAtom + 1), 0);
+    EXPECT_EQ(SendMessage(peer, peer::kAskAtom, kAtom), 1);
+    EXPECT_EQ(SendMessage(peer, peer::kAskAtom, kAtom + 1), 0);
 
-    // A pointer-carrying message never leaves the process.
-    EXPECT_EQ(SendMessage(peer, VLM_PJL_REPLY, 1234), 0);
-    EXPECT_FALSE(PostMessage(peer, VLM_PJL_REPLY, 1234));
-    EXPECT_EQ(SendMessage(peer, WM_USER + 52), 0);
+    // A pointer-carrying message never leaves the process: the sender keeps
+    // it, and a receiver that keeps it refuses it from a sender that does not.
+    KeepMessagesInProcess({peer::kPointer});
+    EXPECT_EQ(SendMessage(peer, peer::kPointer, 1234), 0);
+    EXPECT_FALSE(PostMessage(peer, peer::kPointer, 1234));
+    EXPECT_EQ(SendMessage(peer, peer::kPeerOnlyPointer, 1234), 0);
+    PostMessage(peer, peer::kPeerOnlyPointer, 1234);
+    EXPECT_EQ(SendMessage(peer, peer::kCountPointers), 0);
 
     // The peer's handler calls back into this process while we wait.
     WNDCLASS wc;
     wc.name = u"RemoteCallee";
     wc.proc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_USER + 51) return static_cast<LRESULT>(w) * 2;
+        if (m == peer::kCallBack) return static_cast<LRESULT>(w) * 2;
         return DefWindowProc(h, m, w, l);
     };
     RegisterClass(wc);
     HWND mine = CreateWindow(u"RemoteCallee", u"", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0);
-    EXPECT_EQ(SendMessage(peer, WM_USER + 50, static_cast<WPARAM>(mine), 20), 41);
+    EXPECT_EQ(SendMessage(peer, peer::kAskBack, static_cast<WPARAM>(mine), 20), 41);
 
-    EXPECT_TRUE(PostMessage(peer, VLM_FORWARD_COMMAND_LINE, 9));
+    EXPECT_TRUE(PostMessage(peer, peer::kQuit, 9));
     EXPECT_EQ(WaitExit(pid), 9);
     // Gone: nothing blocks, nothing answers.
     EXPECT_FALSE(IsWindow(peer));
-    EXPECT_EQ(SendMessage(peer, VLM_QUERY_PRINTER, kAtom), 0);
+    EXPECT_EQ(SendMessage(peer, peer::kAskAtom, kAtom), 0);
     EXPECT_FALSE(
         std::filesystem::exists(paths::RuntimeDir() / "ui" / (std::to_string(pid) + ".sock")));
     DestroyWindow(mine);
@@ -129,8 +134,8 @@ TEST_F(RemoteTest, AKilledPeerLeavesNothingThatBlocks) {
         0);
     EXPECT_EQ(seen, 0);
     EXPECT_FALSE(std::filesystem::exists(sock));  // removed as stale
-    EXPECT_EQ(SendMessage(peer, VLM_QUERY_PRINTER, kAtom), 0);
-    EXPECT_FALSE(PostMessage(peer, VLM_QUERY_PRINTER, kAtom));
+    EXPECT_EQ(SendMessage(peer, peer::kAskAtom, kAtom), 0);
+    EXPECT_FALSE(PostMessage(peer, peer::kAskAtom, kAtom));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/sync/event.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_worker.h"
 #include "tool/link/progress_dialog.h"
 
@@ -18,7 +19,7 @@ void StartDirectExchange(ExchangeRequester& page) {
             return static_cast<std::uint32_t>(RunDirectExchange(page, std::move(snapshot)));
         });
     if (!thread) {
-        ui::PostMessage(window, ui::VLM_EXCHANGE_DONE, kOutcomeFailed);
+        ui::PostMessage(window, vantrel::VLM_EXCHANGE_DONE, kOutcomeFailed);
         return;
     }
     page.AdoptWorker(std::move(thread));
@@ -37,7 +38,7 @@ bool RequestExchange(ExchangeRequester& page, int mode, int readiness_class, int
     request.restart_now = restart_now;
     request.flags = flags;
     page.EnsureBridge();
-    shell::PrinterContext& ctx = page.context();
+    vantrel::PrinterContext& ctx = page.context();
 
     if (mode == kModeDirect) {
         StartDirectExchange(page);
@@ -50,7 +51,7 @@ bool RequestExchange(ExchangeRequester& page, int mode, int readiness_class, int
     if (!shown || existed) {
         // A progress dialog is open for this printer: stop its exchange.
         shown.Close();
-        ctx.interrupt_flag.store(1);
+        ctx.interrupted.store(true);
         return true;
     }
     const ui::HWND main = ctx.owner_window.load();
@@ -72,8 +73,8 @@ bool RequestExchange(ExchangeRequester& page, int mode, int readiness_class, int
     if (result == ui::IDOK) return true;
     if (mode == kModeQuery) {
         ctx.service_tag.clear();
-        ctx.device_texts[shell::kPrinterOptionsText].clear();
-        ctx.device_texts[shell::kAutoPowerOffText] = u"OFF";
+        ctx.printer_options.clear();
+        ctx.auto_power_off = u"OFF";
     }
     return false;
 }

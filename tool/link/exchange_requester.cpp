@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 
 namespace ov::link {
@@ -24,19 +25,19 @@ ui::LRESULT BridgeProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARA
     }
     ExchangeRequester* requester = RequesterOf(hwnd);
     if (!requester) return ui::DefWindowProc(hwnd, msg, wParam, lParam);
-    shell::PrinterContext& ctx = requester->context();
+    vantrel::PrinterContext& ctx = requester->context();
     switch (msg) {
         case kBridgeRefresh: {
             const ui::HWND owner = ctx.owner_window.load();
             if (!owner) return 0;
-            ui::SendMessage(owner, ui::VLM_REQUEST_REFRESH);
+            ui::SendMessage(owner, vantrel::VLM_REQUEST_REFRESH);
             if (auto* out = reinterpret_cast<sync::Thread*>(lParam)) *out = ctx.refresh_thread;
             return 1;
         }
         case kBridgeTrayConfig: {
             const ui::HWND owner = ctx.owner_window.load();
             if (!owner) return 0;
-            ui::SendMessage(owner, ui::VLM_BIN_CONFIG_CHANGED);
+            ui::SendMessage(owner, vantrel::VLM_BIN_CONFIG_CHANGED);
             if (auto* out = reinterpret_cast<std::vector<std::uint8_t>*>(lParam))
                 *out = ctx.tray_configuration;
             return 1;
@@ -60,8 +61,13 @@ void RegisterBridgeClass() {
 
 }  // namespace
 
-ExchangeRequester::ExchangeRequester(shell::PrinterContext& context, LinkServices services)
-    : context_(&context), services_(services) {}
+ExchangeRequester::ExchangeRequester(vantrel::PrinterContext& context, LinkServices services)
+    : context_(&context), services_(services) {
+    // The reply list and the bridge's answers travel as pointers: those
+    // messages must never reach or come from another process.
+    ui::KeepMessagesInProcess(
+        {vantrel::VLM_PJL_REPLY, kBridgeRefresh, kBridgeTrayConfig, kBridgePanelCheck});
+}
 
 ExchangeRequester::~ExchangeRequester() {
     WaitForWorkers();

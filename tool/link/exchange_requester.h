@@ -22,19 +22,19 @@
 
 #include "platform/sync/thread.h"
 #include "platform/ui/types.h"
+#include "tool/base/printer_context.h"
 #include "tool/link/exchange_types.h"
-#include "tool/shell/printer_context.h"
 
 namespace ov::link {
 
 class ExchangeRequester {
   public:
-    ExchangeRequester(shell::PrinterContext& context, LinkServices services = {});
+    ExchangeRequester(vantrel::PrinterContext& context, LinkServices services = {});
     virtual ~ExchangeRequester();
     ExchangeRequester(const ExchangeRequester&) = delete;
     ExchangeRequester& operator=(const ExchangeRequester&) = delete;
 
-    shell::PrinterContext& context() const { return *context_; }
+    vantrel::PrinterContext& context() const { return *context_; }
     const LinkServices& services() const { return services_; }
 
     // The window that receives VLM_PJL_REPLY (sent) and VLM_EXCHANGE_DONE
@@ -67,7 +67,7 @@ class ExchangeRequester {
     void WaitForWorkers();
 
   private:
-    shell::PrinterContext* context_;
+    vantrel::PrinterContext* context_;
     LinkServices services_;
     std::atomic<ui::HWND> window_{0};
     std::atomic<ui::HWND> bridge_{0};

@@ -7,6 +7,7 @@
 #include "platform/res/res.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_requester.h"
 #include "tool/link/exchange_types.h"
 
@@ -91,26 +92,26 @@ sync::Event OpenExchangeEvent(std::u16string_view printer) {
     return event;
 }
 
-bool HasStatusManager(const shell::PrinterContext& ctx) {
+bool HasStatusManager(const vantrel::PrinterContext& ctx) {
     return ctx.status_manager.manager != nullptr;
 }
 
-Relay RelayOf(const shell::PrinterContext& ctx) {
-    static const StatusManager kUnbound;
-    const StatusManager* srm = ctx.status_manager.manager;
+Relay RelayOf(const vantrel::PrinterContext& ctx) {
+    static const vantrel::StatusManager kUnbound;
+    const vantrel::StatusManager* srm = ctx.status_manager.manager;
     return Relay(srm ? *srm : kUnbound, ctx.status_manager.handle);
 }
 
-StatusWords StatusOf(const shell::PrinterContext& ctx) {
+StatusWords StatusOf(const vantrel::PrinterContext& ctx) {
     StatusWords w{};
     for (std::size_t i = 0; i < w.size(); ++i)
         w[i] = ctx.status_copy[i].load();
     return w;
 }
 
-ErrSupplies ReadSupplyErrors(const shell::PrinterContext& ctx) {
+ErrSupplies ReadSupplyErrors(const vantrel::PrinterContext& ctx) {
     ErrSupplies bytes{};
-    const StatusManager* srm = ctx.status_manager.manager;
+    const vantrel::StatusManager* srm = ctx.status_manager.manager;
     if (!srm || !ctx.status_manager.handle) return bytes;
     std::array<std::uint8_t, 4> buffer{};
     std::uint32_t needed = 0;
@@ -120,7 +121,7 @@ ErrSupplies ReadSupplyErrors(const shell::PrinterContext& ctx) {
     return bytes;
 }
 
-bool PrinterReady(const shell::PrinterContext& ctx, int readiness_class) {
+bool PrinterReady(const vantrel::PrinterContext& ctx, int readiness_class) {
     const std::uint32_t fw = ctx.firmware_status.load();
     const ErrSupplies supplies =
         NeedsSupplyErrors(readiness_class, fw) ? ReadSupplyErrors(ctx) : ErrSupplies{};
@@ -169,10 +170,10 @@ bool RequestStatusRefresh(ExchangeRequester& requester, sync::Thread* refresh_th
         return ui::SendMessage(bridge, kBridgeRefresh, 0,
                                reinterpret_cast<ui::LPARAM>(refresh_thread)) != 0;
     // Without a bridge the caller is the user-interface thread itself.
-    shell::PrinterContext& ctx = requester.context();
+    vantrel::PrinterContext& ctx = requester.context();
     const ui::HWND owner = ctx.owner_window.load();
     if (!owner) return false;
-    ui::SendMessage(owner, ui::VLM_REQUEST_REFRESH);
+    ui::SendMessage(owner, vantrel::VLM_REQUEST_REFRESH);
     if (refresh_thread) *refresh_thread = ctx.refresh_thread;
     return true;
 }
@@ -181,10 +182,10 @@ bool RefreshTrayConfiguration(ExchangeRequester& requester, std::vector<std::uin
     if (const ui::HWND bridge = requester.bridge())
         return ui::SendMessage(bridge, kBridgeTrayConfig, 0,
                                reinterpret_cast<ui::LPARAM>(config)) != 0;
-    shell::PrinterContext& ctx = requester.context();
+    vantrel::PrinterContext& ctx = requester.context();
     const ui::HWND owner = ctx.owner_window.load();
     if (!owner) return false;
-    ui::SendMessage(owner, ui::VLM_BIN_CONFIG_CHANGED);
+    ui::SendMessage(owner, vantrel::VLM_BIN_CONFIG_CHANGED);
     if (config) *config = ctx.tray_configuration;
     return true;
 }

@@ -15,9 +15,9 @@
 #include "platform/sync/event.h"
 #include "platform/sync/thread.h"
 #include "platform/ui/dialog.h"
+#include "tool/base/printer_context.h"
 #include "tool/link/readiness.h"
 #include "tool/link/relay.h"
-#include "tool/shell/printer_context.h"
 
 namespace ov::link {
 
@@ -55,15 +55,15 @@ std::u16string DataEventName(std::u16string_view printer);
 // of that name still held by someone is reset.
 sync::Event OpenExchangeEvent(std::u16string_view printer);
 
-bool HasStatusManager(const shell::PrinterContext& ctx);
-Relay RelayOf(const shell::PrinterContext& ctx);
+bool HasStatusManager(const vantrel::PrinterContext& ctx);
+Relay RelayOf(const vantrel::PrinterContext& ctx);
 // The status copy of the context.
-StatusWords StatusOf(const shell::PrinterContext& ctx);
+StatusWords StatusOf(const vantrel::PrinterContext& ctx);
 // "ErrSupplies" as the status manager holds it; zero bytes when unreadable.
-ErrSupplies ReadSupplyErrors(const shell::PrinterContext& ctx);
+ErrSupplies ReadSupplyErrors(const vantrel::PrinterContext& ctx);
 // The readiness table entry of `readiness_class` against the context's
 // firmware status (supply errors read when the class-1 exception needs them).
-bool PrinterReady(const shell::PrinterContext& ctx, int readiness_class);
+bool PrinterReady(const vantrel::PrinterContext& ctx, int readiness_class);
 
 // 1 done, 2 busy, 0 failed or stopped.
 int WriteResultCode(const WriteResult& r);

@@ -38,13 +38,6 @@ inline constexpr int kOutcomeBusy = 2;
 // VLM_PROGRESS_END from the main window when the Vantrel closes.
 inline constexpr int kOutcomeClosing = -1;
 
-// Panel-lock states (PrinterContext::panel_lock_state).
-inline constexpr int kPanelUnknown = -1;
-inline constexpr int kPanelAbandoned = 0;
-inline constexpr int kPanelAuthenticated = 1;
-inline constexpr int kPanelServiceBusy = 2;
-inline constexpr int kPanelFailed = 3;
-
 // Step codes of VLM_PROGRESS_STEP.
 inline constexpr int kStepAdvance = 0;
 inline constexpr int kStepAskRestart = 1;

@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/pjl_message.h"
 #include "tool/link/restart_apply.h"
 
@@ -34,20 +35,21 @@ ui::WPARAM OutcomeParam(int outcome) {
 }  // namespace
 
 void ProgressJob::Init(int min, int max) const {
-    ui::SendMessage(dialog.load(), ui::VLM_PROGRESS_INIT, static_cast<ui::WPARAM>(min),
+    ui::SendMessage(dialog.load(), vantrel::VLM_PROGRESS_INIT, static_cast<ui::WPARAM>(min),
                     static_cast<ui::LPARAM>(max));
 }
 
 ui::LRESULT ProgressJob::Step(int code) const {
-    return ui::SendMessage(dialog.load(), ui::VLM_PROGRESS_STEP, static_cast<ui::WPARAM>(code));
+    return ui::SendMessage(dialog.load(), vantrel::VLM_PROGRESS_STEP,
+                           static_cast<ui::WPARAM>(code));
 }
 
 void ProgressJob::End(int outcome) const {
-    ui::PostMessage(dialog.load(), ui::VLM_PROGRESS_END, OutcomeParam(outcome));
+    ui::PostMessage(dialog.load(), vantrel::VLM_PROGRESS_END, OutcomeParam(outcome));
 }
 
 int CheckReadiness(ProgressJob& job) {
-    shell::PrinterContext& ctx = job.ctx;
+    vantrel::PrinterContext& ctx = job.ctx;
     const StopCheck stop = job.Stop();
     if (job.Stopped()) return kOutcomeFailed;
     job.Step(kStepAdvance);
@@ -69,7 +71,7 @@ int CheckReadiness(ProgressJob& job) {
             result = kOutcomeFailed;
             break;
         }
-        ui::SendMessage(owner, ui::VLM_STATUS_CHANGED);
+        ui::SendMessage(owner, vantrel::VLM_STATUS_CHANGED);
         result = PrinterReady(ctx, job.request.readiness_class) ? kOutcomeDone : kOutcomeFailed;
         const StatusWords words = StatusOf(ctx);
         if (ServiceBusy(words)) result = kOutcomeBusy;
@@ -115,7 +117,7 @@ int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
                 job.Step(kStepAdvance);
                 if (job.Stopped()) break;
                 const ui::LRESULT answer =
-                    ui::SendMessage(job.page_window, ui::VLM_PJL_REPLY,
+                    ui::SendMessage(job.page_window, vantrel::VLM_PJL_REPLY,
                                     reinterpret_cast<ui::WPARAM>(&message.Entries()), lparam);
                 if (answer == 0) {
                     job.success.store(true);
@@ -147,8 +149,9 @@ int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
 
 std::optional<int> PanelLockRefusal(ProgressJob& job) {
     if (RunPanelLockCheck(job.requester)) return std::nullopt;
-    const int state = job.ctx.panel_lock_state.load();
-    return state == kPanelUnknown ? kOutcomeFailed : state;
+    // The outcome is the state the check ended in; not checked counts as failed.
+    const vantrel::PanelLockState state = job.ctx.panel_lock_state.load();
+    return state == vantrel::PanelLockState::kUnknown ? kOutcomeFailed : static_cast<int>(state);
 }
 
 void RunQueryWorker(ProgressJob& job) {
@@ -186,7 +189,7 @@ class DirectExchange {
                 data_event_.Close();
             }
         }
-        ui::PostMessage(r_.window, ui::VLM_EXCHANGE_DONE, OutcomeParam(res_));
+        ui::PostMessage(r_.window, vantrel::VLM_EXCHANGE_DONE, OutcomeParam(res_));
         return res_;
     }
 
@@ -234,7 +237,7 @@ class DirectExchange {
             if (Interrupted()) return false;
             const ui::HWND owner = ctx_.owner_window.load();
             if (!owner) return false;
-            ui::SendMessage(owner, ui::VLM_STATUS_CHANGED);
+            ui::SendMessage(owner, vantrel::VLM_STATUS_CHANGED);
             bool ready = PrinterReady(ctx_, r_.request.readiness_class);
             if (Interrupted()) return false;
             const StatusWords words = StatusOf(ctx_);
@@ -318,8 +321,9 @@ class DirectExchange {
             }
             reader_.Release();
             if (Interrupted()) return;
-            const ui::LRESULT answer = ui::SendMessage(
-                r_.window, ui::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&message_.Entries()), 0);
+            const ui::LRESULT answer =
+                ui::SendMessage(r_.window, vantrel::VLM_PJL_REPLY,
+                                reinterpret_cast<ui::WPARAM>(&message_.Entries()), 0);
             if (answer == 0) {
                 res_ = kOutcomeDone;
                 return;
@@ -331,7 +335,7 @@ class DirectExchange {
     }
 
     ExchangeRequester& page_;
-    shell::PrinterContext& ctx_;
+    vantrel::PrinterContext& ctx_;
     const DirectRequest r_;
     const Relay relay_;
     const StopCheck closing_ = [this] { return Closing(); };

@@ -38,12 +38,12 @@ struct ProgressJob {
           job_bytes(std::move(job)) {}
 
     ExchangeRequester& requester;
-    shell::PrinterContext& ctx;
+    vantrel::PrinterContext& ctx;
     // Receives VLM_PJL_REPLY.
     ui::HWND page_window;
     // The printer name when the request was made.
     std::u16string printer;
-    PortKind port_kind;
+    vantrel::PortKind port_kind;
     // The progress dialog; 0 until it has initialised.
     std::atomic<ui::HWND> dialog{0};
     ExchangeRequest request;
@@ -63,7 +63,7 @@ struct ProgressJob {
     // The Vantrel closes, another progress request arrived, or nobody waits
     // for the result any more.
     bool Stopped() const {
-        return ctx.closing.load() || ctx.interrupt_flag.load() != 0 || abandoned.load();
+        return ctx.closing.load() || ctx.interrupted.load() || abandoned.load();
     }
     StopCheck Stop() const {
         return [this] { return Stopped(); };

@@ -4,6 +4,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/exchange_worker.h"
 #include "tool/link/panel_lock.h"
@@ -23,7 +24,7 @@ constexpr std::uint32_t kClosingTimerMs = 250;
 
 }  // namespace
 
-PasswordDialog::PasswordDialog(shell::PrinterContext& context, const LinkServices& services)
+PasswordDialog::PasswordDialog(vantrel::PrinterContext& context, const LinkServices& services)
     : ExchangeRequester(context, services) {}
 
 PasswordDialog::~PasswordDialog() {
@@ -57,9 +58,9 @@ ui::INT_PTR PasswordDialog::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
             if (ui::LOWORD(wParam) == ui::IDOK) OnOk();
             if (ui::LOWORD(wParam) == ui::IDCANCEL) OnCancel();
             return 1;
-        case ui::VLM_PJL_REPLY:
+        case vantrel::VLM_PJL_REPLY:
             return OnReply(reinterpret_cast<const ReplyList*>(wParam));
-        case ui::VLM_EXCHANGE_DONE:
+        case vantrel::VLM_EXCHANGE_DONE:
             OnDone(static_cast<int>(static_cast<std::int32_t>(wParam)));
             return 0;
         case ui::WM_TIMER:
@@ -85,7 +86,7 @@ void PasswordDialog::SetSubmission(const std::u16string& encoded) {
 }
 
 void PasswordDialog::OnInit() {
-    shell::PrinterContext& ctx = context();
+    vantrel::PrinterContext& ctx = context();
     ExchangeRequest& r = request();
     r = ExchangeRequest{};
     r.command = std::u16string(kPanelLockQuery);
@@ -98,14 +99,15 @@ void PasswordDialog::OnInit() {
         return;
     }
     if (reply_state_ != kLocked) {
-        if (outcome == kOutcomeBusy) ctx.panel_lock_state.store(kPanelServiceBusy);
+        if (outcome == kOutcomeBusy)
+            ctx.panel_lock_state.store(vantrel::PanelLockState::kServiceBusy);
         ui::EndDialog(hwnd_, ui::IDCANCEL);
         return;
     }
     if (!ctx.panel_lock_password.empty()) {
         SetSubmission(ctx.panel_lock_password);
         if (const ui::HWND progress = ctx.progress_window.load())
-            ui::PostMessage(progress, ui::VLM_PROGRESS_STEP, kStepCheckPassword);
+            ui::PostMessage(progress, vantrel::VLM_PROGRESS_STEP, kStepCheckPassword);
         auto_sent_ = true;
         RunDirectExchange(*this, SnapshotRequest(*this));
     }
@@ -141,7 +143,7 @@ void PasswordDialog::Warn(int text_id) {
 }
 
 void PasswordDialog::Fail() {
-    context().panel_lock_state.store(kPanelFailed);
+    context().panel_lock_state.store(vantrel::PanelLockState::kFailed);
     ui::EndDialog(hwnd_, ui::IDCANCEL);
 }
 
@@ -165,7 +167,7 @@ void PasswordDialog::OnOk() {
             return static_cast<std::uint32_t>(RunDirectExchange(*this, std::move(snapshot)));
         });
     if (!worker) {
-        ui::PostMessage(hwnd_, ui::VLM_EXCHANGE_DONE, kOutcomeFailed);
+        ui::PostMessage(hwnd_, vantrel::VLM_EXCHANGE_DONE, kOutcomeFailed);
         return;
     }
     AdoptWorker(std::move(worker));
@@ -192,7 +194,7 @@ void PasswordDialog::OnDone(int outcome) {
         // the user, without a message and with a clean count.
         reply_state_ = kNoReply;
         auto_sent_ = false;
-        context().panel_lock_state.store(kPanelAbandoned);
+        context().panel_lock_state.store(vantrel::PanelLockState::kAbandoned);
         failures_ = 0;
         return;
     } else {
@@ -205,16 +207,16 @@ void PasswordDialog::OnDone(int outcome) {
 }
 
 bool CheckPanelLock(ExchangeRequester& requester) {
-    shell::PrinterContext& ctx = requester.context();
+    vantrel::PrinterContext& ctx = requester.context();
     PasswordDialog dialog(ctx, requester.services());
     const ui::HWND progress = ctx.progress_window.load();
     const ui::INT_PTR result = dialog.Run(progress ? progress : requester.window());
     if (result == ui::IDOK) {
-        ctx.panel_lock_state.store(kPanelAuthenticated);
+        ctx.panel_lock_state.store(vantrel::PanelLockState::kAuthenticated);
         return true;
     }
-    int unknown = kPanelUnknown;
-    ctx.panel_lock_state.compare_exchange_strong(unknown, kPanelAbandoned);
+    vantrel::PanelLockState unknown = vantrel::PanelLockState::kUnknown;
+    ctx.panel_lock_state.compare_exchange_strong(unknown, vantrel::PanelLockState::kAbandoned);
     return false;
 }
 

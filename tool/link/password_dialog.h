@@ -37,7 +37,7 @@ class PasswordDialog final : public ExchangeRequester {
         kUnlocked = 3,
     };
 
-    PasswordDialog(shell::PrinterContext& context, const LinkServices& services);
+    PasswordDialog(vantrel::PrinterContext& context, const LinkServices& services);
     ~PasswordDialog() override;
 
     // Runs the dialog modally over `parent`; IDOK when the panel is unlocked

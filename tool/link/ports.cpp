@@ -108,17 +108,19 @@ std::u16string PortAddressText(spool::Spooler& spooler, net::Resolver& resolver,
     return address;
 }
 
-PortKind ClassifyPort(const std::vector<spool::PortInfo2>& ports, std::u16string_view port_name) {
+vantrel::PortKind ClassifyPort(const std::vector<spool::PortInfo2>& ports,
+                               std::u16string_view port_name) {
     for (const auto& p : ports) {
         if (p.port_name != port_name) continue;
-        if (IsTcpMonitor(p.monitor_name)) return PortKind::Network;
-        if (port_name.starts_with(u"USB")) return PortKind::Usb;
-        return PortKind::Other;
+        if (IsTcpMonitor(p.monitor_name)) return vantrel::PortKind::Network;
+        if (port_name.starts_with(u"USB")) return vantrel::PortKind::Usb;
+        return vantrel::PortKind::Other;
     }
-    return PortKind::Usb;
+    return vantrel::PortKind::Usb;
 }
 
-std::optional<PortKind> GetPortKind(spool::Spooler& spooler, std::u16string_view port_name) {
+std::optional<vantrel::PortKind> GetPortKind(spool::Spooler& spooler,
+                                             std::u16string_view port_name) {
     auto ports = spooler.EnumPortsW();
     if (!ports) return std::nullopt;
     return ClassifyPort(*ports, port_name);

@@ -19,16 +19,9 @@
 
 #include "platform/net/resolver.h"
 #include "platform/spooler/spooler.h"
+#include "tool/base/port_kind.h"
 
 namespace ov::link {
-
-// How the served printer is connected. Kept as a 32-bit number where it is
-// handed on (0, 1, 2).
-enum class PortKind : std::int32_t {
-    Usb = 0,      // a port named "USB..." (also: the port is not in the port list)
-    Network = 1,  // a port of the standard TCP/IP port monitor
-    Other = 2,
-};
 
 // Longest address text, in characters.
 inline constexpr std::size_t kMaxAddressChars = 259;
@@ -84,8 +77,10 @@ std::u16string PortAddressText(spool::Spooler& spooler, net::Resolver& resolver,
 // The kind of `port_name` among `ports` (exact comparison of names): a
 // TCP/IP monitor port is Network; else a name beginning with "USB" (case
 // counts) is Usb; else Other. A port that is not listed is Usb.
-PortKind ClassifyPort(const std::vector<spool::PortInfo2>& ports, std::u16string_view port_name);
+vantrel::PortKind ClassifyPort(const std::vector<spool::PortInfo2>& ports,
+                               std::u16string_view port_name);
 // The same over the spooler's port list; nothing when it cannot be read.
-std::optional<PortKind> GetPortKind(spool::Spooler& spooler, std::u16string_view port_name);
+std::optional<vantrel::PortKind> GetPortKind(spool::Spooler& spooler,
+                                             std::u16string_view port_name);
 
 }  // namespace ov::link

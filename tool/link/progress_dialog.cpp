@@ -5,6 +5,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 
 namespace ov::link {
 
@@ -36,7 +37,7 @@ int StepTextId(int code) {
 
 }  // namespace
 
-int FailureTextId(int outcome, int mode, int panel_lock_state) {
+int FailureTextId(int outcome, int mode, vantrel::PanelLockState panel_lock_state) {
     if (outcome == kOutcomeBusy)
         return mode == kModeQuery ? text_id::kQueryBusy : text_id::kSendBusy;
     // Refusals come back as the request's flags; a negative outcome (the
@@ -47,7 +48,7 @@ int FailureTextId(int outcome, int mode, int panel_lock_state) {
         if (bits & kFlagRefuseSsfPaper) return text_id::kSsfCleanDeveloper;
         if (bits & kFlagChoosePaperSize) return text_id::kPaperSize;
     }
-    if (panel_lock_state == kPanelFailed) return text_id::kAuthFailed;
+    if (panel_lock_state == vantrel::PanelLockState::kFailed) return text_id::kAuthFailed;
     return mode == kModeQuery ? text_id::kQueryFailed : text_id::kSendFailed;
 }
 
@@ -95,12 +96,12 @@ ui::INT_PTR ProgressDialog::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
         case ui::WM_CLOSE:
             // The user cannot end the dialog.
             return 1;
-        case ui::VLM_PROGRESS_INIT:
+        case vantrel::VLM_PROGRESS_INIT:
             OnInit(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
-        case ui::VLM_PROGRESS_STEP:
+        case vantrel::VLM_PROGRESS_STEP:
             return OnStep(static_cast<int>(wParam));
-        case ui::VLM_PROGRESS_END:
+        case vantrel::VLM_PROGRESS_END:
             OnEnd(OutcomeOf(wParam));
             return 0;
         case ui::WM_DESTROY:
@@ -133,7 +134,7 @@ void ProgressDialog::StartWorker() {
             work(*job);
             return 0;
         });
-    if (!worker_) ui::PostMessage(hwnd_, ui::VLM_PROGRESS_END, kOutcomeFailed);
+    if (!worker_) ui::PostMessage(hwnd_, vantrel::VLM_PROGRESS_END, kOutcomeFailed);
 }
 
 void ProgressDialog::Repaint() {
@@ -172,7 +173,7 @@ ui::LRESULT ProgressDialog::OnStep(int code) {
 void ProgressDialog::OnEnd(int outcome) {
     if (finished_) return;
     finished_ = true;
-    shell::PrinterContext& ctx = job_->ctx;
+    vantrel::PrinterContext& ctx = job_->ctx;
     if (outcome == kOutcomeClosing && !ctx.owner_window.load()) {
         // The Vantrel closes: give the worker its time, then go quietly.
         WaitForThreadHandlingSent(worker_, kClosingWaitMs);
@@ -195,9 +196,9 @@ void ProgressDialog::OnEnd(int outcome) {
         ui::EndDialog(hwnd_, ui::IDCANCEL);
     }
     // A request that interrupted this one found nothing left to stop.
-    ctx.interrupt_flag.store(0);
-    if (ctx.panel_lock_state.load() != kPanelAuthenticated)
-        ctx.panel_lock_state.store(kPanelUnknown);
+    ctx.interrupted.store(false);
+    if (ctx.panel_lock_state.load() != vantrel::PanelLockState::kAuthenticated)
+        ctx.panel_lock_state.store(vantrel::PanelLockState::kUnknown);
 }
 
 }  // namespace ov::link

@@ -66,7 +66,7 @@ int Relay::SendBytes(std::span<const std::uint8_t> bytes) const {
 
 int ReplyReader::Read(const Relay& relay, ReadEntry entry, std::u16string& text) {
     text.clear();
-    const StatusManager& srm = relay.Manager();
+    const vantrel::StatusManager& srm = relay.Manager();
     const OVSRM_HANDLE handle = relay.Handle();
     if (!handle) return OVSRM_FAILED;
     auto read = [&](void* buffer, std::uint32_t size, std::uint32_t* needed) {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/ovsrm_api.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 
 namespace ov::link {
 
@@ -34,9 +34,9 @@ std::optional<std::uint32_t> RelayByteCount(std::u16string_view text);
 
 class Relay {
   public:
-    Relay(const StatusManager& srm, OVSRM_HANDLE handle) : srm_(&srm), handle_(handle) {}
+    Relay(const vantrel::StatusManager& srm, OVSRM_HANDLE handle) : srm_(&srm), handle_(handle) {}
 
-    const StatusManager& Manager() const { return *srm_; }
+    const vantrel::StatusManager& Manager() const { return *srm_; }
     OVSRM_HANDLE Handle() const { return handle_; }
 
     // "VantrelUstatusStart_MC" or "VantrelUstatusStart_Send", data 1, size 4.
@@ -55,7 +55,7 @@ class Relay {
   private:
     int WriteText(const char16_t* key, std::u16string_view text) const;
 
-    const StatusManager* srm_;
+    const vantrel::StatusManager* srm_;
     OVSRM_HANDLE handle_;
 };
 

@@ -7,6 +7,7 @@
 #include "common/status_record.h"
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/pjl_message.h"
 #include "tool/link/progress_dialog.h"
 #include "tool/link/spool_job.h"
@@ -78,7 +79,7 @@ int SendJobBytes(ProgressJob& job, std::span<const std::uint8_t> bytes) {
 }
 
 int WaitReady(ProgressJob& job, int passes) {
-    shell::PrinterContext& ctx = job.ctx;
+    vantrel::PrinterContext& ctx = job.ctx;
     const StopCheck stop = job.Stop();
     if (!ctx.owner_window.load()) return 0;
     if (!RefreshStatusAndWait(job.requester, kRefreshWaitMs, stop)) return 0;
@@ -86,7 +87,7 @@ int WaitReady(ProgressJob& job, int passes) {
         Pause(kOneWaySettleMs, stop);
     const auto settle = [&] {
         if (job.restart_now) Pause(kRestartSettleMs, stop);
-        if ((job.request.flags & kFlagNetworkSettle) && job.port_kind == PortKind::Network)
+        if ((job.request.flags & kFlagNetworkSettle) && job.port_kind == vantrel::PortKind::Network)
             Pause(kNetworkSettleMs, stop);
     };
     settle();
@@ -97,7 +98,7 @@ int WaitReady(ProgressJob& job, int passes) {
         if (job.Stopped()) return 0;
         const ui::HWND owner = ctx.owner_window.load();
         if (!owner) return 0;
-        ui::SendMessage(owner, ui::VLM_STATUS_CHANGED);
+        ui::SendMessage(owner, vantrel::VLM_STATUS_CHANGED);
         if (!BusyForReadyWait(StatusOf(ctx))) return 1;
         Pause(kReadyRetryMs, stop);
         if (i > passes) return 1;
@@ -177,7 +178,8 @@ void RunApplyWorker(ProgressJob& job) {
                 // Only a read-back that the page accepted verifies the apply;
                 // reads that ran out without an answer do not.
                 job.success.store(false);
-                if (ReadReplies(job, ui::VERIFY_PASS) == kOutcomeFailed || !job.success.load()) {
+                if (ReadReplies(job, vantrel::VERIFY_PASS) == kOutcomeFailed ||
+                    !job.success.load()) {
                     job.success.store(false);
                     outcome = kOutcomeFailed;
                 }

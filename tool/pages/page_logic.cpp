@@ -25,14 +25,15 @@ std::vector<PostedMessage> NotificationsAfterReply(std::u16string_view tag_befor
                                                    std::u16string_view printer_options,
                                                    bool& tcpip_hidden) {
     std::vector<PostedMessage> out;
-    if (!text::EqualsIgnoreCase(tag_before, tag_now)) out.push_back({VLM_UPDATE_STATUS_TEXT, 0});
+    if (!text::EqualsIgnoreCase(tag_before, tag_now))
+        out.push_back({vantrel::VLM_UPDATE_STATUS_TEXT, 0});
     const bool ipv6 = printer_options.find(u"IPV6") != std::u16string_view::npos;
     if (ipv6 && !tcpip_hidden) {
         tcpip_hidden = true;
-        out.push_back({VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings});
+        out.push_back({vantrel::VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings});
     } else if (!ipv6 && tcpip_hidden) {
         tcpip_hidden = false;
-        out.push_back({VLM_SHOW_PAGE_ENTRY, ids::kTcpIpSettings});
+        out.push_back({vantrel::VLM_SHOW_PAGE_ENTRY, ids::kTcpIpSettings});
     }
     return out;
 }

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tool/pages/page_messages.h"
+#include "tool/base/messages.h"
+#include "tool/pages/page_controls.h"
 #include "tool/pages/tables.h"
 
 namespace ov::pages {

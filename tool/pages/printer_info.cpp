@@ -49,35 +49,36 @@ QueryTable PrinterInfoQuery() {
     return kQuery;
 }
 
-int HandlePrinterInfoReply(const ReplyList* list, PrinterInfoValues& values,
-                           shell::PrinterContext& context, const StringSource& strings,
-                           std::vector<PostedMessage>& posts) {
-    if (!list) return 1;
+vantrel::ReplyAnswer HandlePrinterInfoReply(const ReplyList* list, PrinterInfoValues& values,
+                                            vantrel::PrinterContext& context,
+                                            const StringSource& strings,
+                                            std::vector<PostedMessage>& posts) {
+    if (!list) return vantrel::ReplyAnswer::kNothingToDo;
     const std::u16string tag_before = context.service_tag;
-    if (!IsReplyComplete(*list, kQuery)) return -1;
+    if (!IsReplyComplete(*list, kQuery)) return vantrel::ReplyAnswer::kIncomplete;
 
     for (const auto& entry : *list) {
         if (EqualsIgnoreCase(entry.key, kDeviceQuery)) {
             const std::u16string& body = entry.value;
-            context.device_texts[shell::kAutoPowerOffText] = ExtractField(body, u"AUTOPOWEROFF=");
+            context.auto_power_off = ExtractField(body, u"AUTOPOWEROFF=");
             context.service_tag = ExtractField(body, u"SERVICETAG=");
             for (std::size_t f = 0; f < kPrinterInfoFieldCount; ++f)
                 values.fields[f] = ExtractField(body, kFieldKeys[f]);
             values.fields[kPrinterType] =
                 MapToDisplay(values.fields[kPrinterType], kPrinterTypes, 2, strings);
         } else if (EqualsIgnoreCase(entry.key, kOptionsQuery)) {
-            context.device_texts[shell::kPrinterOptionsText] = entry.value;
+            context.printer_options = entry.value;
         }
     }
     const auto& fw = values.fields[kFirmware];
-    context.new_firmware.store(!fw.empty() && IsNewFirmware(fw) ? 1 : 0);
+    context.new_firmware.store(!fw.empty() && IsNewFirmware(fw));
     values.data_acquired = true;
 
     bool hidden = context.tcpip_page_hidden.load();
-    posts = NotificationsAfterReply(tag_before, context.service_tag,
-                                    context.device_texts[shell::kPrinterOptionsText], hidden);
+    posts =
+        NotificationsAfterReply(tag_before, context.service_tag, context.printer_options, hidden);
     context.tcpip_page_hidden.store(hidden);
-    return 0;
+    return vantrel::ReplyAnswer::kAccepted;
 }
 
 void ClearPrinterInfo(PrinterInfoValues& values) {
@@ -87,7 +88,7 @@ void ClearPrinterInfo(PrinterInfoValues& values) {
 }
 
 std::vector<PrinterInfoRow> PrinterInfoRows(const PrinterInfoValues& values,
-                                            const shell::PrinterContext& context,
+                                            const vantrel::PrinterContext& context,
                                             const StringSource& strings) {
     auto cell = [&](std::u16string v, std::uint32_t unit) {
         if (v.empty()) return values.data_acquired ? std::u16string() : strings.Text(kNoValue);

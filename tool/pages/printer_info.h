@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tool/base/printer_context.h"
 #include "tool/pages/page_logic.h"
 #include "tool/pages/page_strings.h"
 #include "tool/pages/reply_check.h"
 #include "tool/pages/tables.h"
-#include "tool/shell/printer_context.h"
 
 namespace ov::pages {
 
@@ -54,9 +54,10 @@ struct PrinterInfoRow {
 // Handles VLM_PJL_REPLY: 1 for a null list, -1 while incomplete, else 0
 // after storing the values and the printer facts in `context`. `posts`
 // receives what the page posts to the main window.
-int HandlePrinterInfoReply(const ReplyList* list, PrinterInfoValues& values,
-                           shell::PrinterContext& context, const StringSource& strings,
-                           std::vector<PostedMessage>& posts);
+vantrel::ReplyAnswer HandlePrinterInfoReply(const ReplyList* list, PrinterInfoValues& values,
+                                            vantrel::PrinterContext& context,
+                                            const StringSource& strings,
+                                            std::vector<PostedMessage>& posts);
 
 // A failed or cancelled read: every value is emptied and DataAcquired
 // cleared; the printer facts in the context stay.
@@ -65,7 +66,7 @@ void ClearPrinterInfo(PrinterInfoValues& values);
 // The rows as shown: units after non-empty values; an empty value shows as
 // "" once data was acquired, otherwise as "--".
 std::vector<PrinterInfoRow> PrinterInfoRows(const PrinterInfoValues& values,
-                                            const shell::PrinterContext& context,
+                                            const vantrel::PrinterContext& context,
                                             const StringSource& strings);
 
 }  // namespace ov::pages

@@ -51,7 +51,7 @@ void PrinterInfoPage::ShowValues() {
     ui::listview::SetRedraw(list_->hwnd(), true);
 }
 
-int PrinterInfoPage::StoreReply(const ReplyList& list, Verification&) {
+vantrel::ReplyAnswer PrinterInfoPage::StoreReply(const ReplyList& list, Verification&) {
     posts_.clear();
     return HandlePrinterInfoReply(&list, values_, context(), strings(), posts_);
 }

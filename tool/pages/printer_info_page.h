@@ -26,7 +26,7 @@ class PrinterInfoPage : public SettingsPage {
     void InitControls() override;
     void ShowValues() override;
     void ClearValues() override { ClearPrinterInfo(values_); }
-    int StoreReply(const ReplyList& list, Verification& verify) override;
+    vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) override;
     std::vector<PostedMessage> Notifications(std::u16string_view tag_before,
                                              const ReplyList& list) override;
     int ContentHeight() const override;

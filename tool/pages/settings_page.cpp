@@ -7,6 +7,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_engine.h"
 #include "tool/shell/controls.h"
 #include "tool/shell/dialog_resources.h"
@@ -18,8 +19,8 @@ namespace {
 constexpr std::u16string_view kOptionsQuery = u"@PJL INFO IWAOPTIONS\r\n";
 
 // Timers of the pause before phase 2, named after the message that asked for it.
-constexpr std::uint64_t kTimerWithoutAutoOff = VLM_DEFER_READ_WITHOUT_AUTOOFF;
-constexpr std::uint64_t kTimerWithAutoOff = VLM_DEFER_READ_WITH_AUTOOFF;
+constexpr std::uint64_t kTimerWithoutAutoOff = vantrel::VLM_DEFER_READ_WITHOUT_AUTOOFF;
+constexpr std::uint64_t kTimerWithAutoOff = vantrel::VLM_DEFER_READ_WITH_AUTOOFF;
 
 // Extra size of a control fitted to its caption.
 constexpr int kFitExtraWidth = 15;
@@ -101,7 +102,7 @@ SettingsPage::~SettingsPage() {
     requester_.reset();
 }
 
-ui::HWND SettingsPage::CreatePageWindow(ui::HWND parent, shell::PrinterContext& context,
+ui::HWND SettingsPage::CreatePageWindow(ui::HWND parent, vantrel::PrinterContext& context,
                                         const shell::UiLanguage& language) {
     if (hwnd_ && ui::IsWindow(hwnd_)) ui::DestroyWindow(hwnd_);
     hwnd_ = 0;
@@ -156,32 +157,33 @@ ui::INT_PTR SettingsPage::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, u
         case ui::WM_DESTROY:
             OnDestroy();
             return 0;
-        case ui::VLM_PAGE_RELOAD:
+        case vantrel::VLM_PAGE_RELOAD:
             Refresh();
             return 0;
-        case ui::VLM_PJL_REPLY:
-            return OnReply(reinterpret_cast<const ReplyList*>(wParam), lParam);
-        case ui::VLM_DEFER_READ_WITHOUT_AUTOOFF:
-        case ui::VLM_DEFER_READ_WITH_AUTOOFF:
-            DeferPhaseTwo(msg == ui::VLM_DEFER_READ_WITH_AUTOOFF);
+        case vantrel::VLM_PJL_REPLY:
+            return vantrel::ToResult(OnReply(reinterpret_cast<const ReplyList*>(wParam), lParam));
+        case vantrel::VLM_DEFER_READ_WITHOUT_AUTOOFF:
+        case vantrel::VLM_DEFER_READ_WITH_AUTOOFF:
+            DeferPhaseTwo(msg == vantrel::VLM_DEFER_READ_WITH_AUTOOFF);
             return 0;
         case ui::WM_TIMER:
             if (wParam == kTimerWithoutAutoOff || wParam == kTimerWithAutoOff) {
                 ui::KillTimer(hwnd, wParam);
                 awaiting_phase_two_ = false;
                 ui::EnableWindow(hwnd, true);
-                ui::PostMessage(hwnd, wParam == kTimerWithAutoOff ? ui::VLM_READ_WITH_AUTOOFF
-                                                                  : ui::VLM_READ_WITHOUT_AUTOOFF);
+                ui::PostMessage(hwnd, wParam == kTimerWithAutoOff
+                                          ? vantrel::VLM_READ_WITH_AUTOOFF
+                                          : vantrel::VLM_READ_WITHOUT_AUTOOFF);
             }
             return 0;
-        case ui::VLM_READ_WITHOUT_AUTOOFF:
-        case ui::VLM_READ_WITH_AUTOOFF:
-            StartPhaseTwo(msg == ui::VLM_READ_WITH_AUTOOFF);
+        case vantrel::VLM_READ_WITHOUT_AUTOOFF:
+        case vantrel::VLM_READ_WITH_AUTOOFF:
+            StartPhaseTwo(msg == vantrel::VLM_READ_WITH_AUTOOFF);
             return 0;
-        case ui::VLM_SHOW_FOCUSED:
+        case vantrel::VLM_SHOW_FOCUSED:
             OnShowFocused();
             return 0;
-        case ui::VLM_SCROLL_KEY:
+        case vantrel::VLM_SCROLL_KEY:
             if (auto r = PageScroll::RequestForKey(static_cast<std::uint32_t>(lParam)))
                 ui::PostMessage(hwnd, ui::WM_VSCROLL, ui::MAKEWPARAM(ScrollCode(*r), 0));
             return 0;
@@ -288,8 +290,7 @@ void SettingsPage::StartPhaseTwo(bool with_auto_off) {
     const PhaseTwoLists* lists = TwoPhaseLists();
     if (!lists) return;
     const QueryTable list =
-        ChooseQueryList(*lists, context_->device_texts[shell::kAutoPowerOffText],
-                        context_->new_firmware.load() != 0);
+        ChooseQueryList(*lists, context_->auto_power_off, context_->new_firmware.load());
     if (!StartQuery(list) && Alive()) ReadFailed();
 }
 
@@ -303,34 +304,32 @@ void SettingsPage::ReadFailed() {
     EnableControls(Controls(), false);
 }
 
-int SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lParam) {
-    if (!list) return kReplyNothingToDo;
-    const bool verify_pass = (static_cast<std::uint64_t>(lParam) & VERIFY_PASS) != 0;
+vantrel::ReplyAnswer SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lParam) {
+    if (!list) return vantrel::ReplyAnswer::kNothingToDo;
+    const bool verify_pass = (static_cast<std::uint64_t>(lParam) & vantrel::VERIFY_PASS) != 0;
 
     QueryTable table = Query();
     const PhaseTwoLists* lists = TwoPhaseLists();
     if (lists) {
         if (two_phase_.ExpectsPhaseOne()) {
             const ProbeOutcome probe = two_phase_.OnPhaseOneReply(*list);
-            context_->device_texts[shell::kAutoPowerOffText] = probe.auto_power_off;
+            context_->auto_power_off = probe.auto_power_off;
             ui::PostMessage(hwnd_, probe.defer_message);
             OnPhaseOneReply(*list);
-            return kReplyAccepted;
+            return vantrel::ReplyAnswer::kAccepted;
         }
-        table = ChooseQueryList(*lists, context_->device_texts[shell::kAutoPowerOffText],
-                                context_->new_firmware.load() != 0);
+        table = ChooseQueryList(*lists, context_->auto_power_off, context_->new_firmware.load());
     }
     // An incomplete reply leaves everything as it is, the phase included: the
     // engine reads on and delivers the longer reply.
-    if (!IsReplyComplete(*list, table)) return kReplyIncomplete;
+    if (!IsReplyComplete(*list, table)) return vantrel::ReplyAnswer::kIncomplete;
     if (lists)
-        two_phase_.OnPhaseTwoReply(*lists, context_->device_texts[shell::kAutoPowerOffText],
-                                   context_->new_firmware.load() != 0);
+        two_phase_.OnPhaseTwoReply(*lists, context_->auto_power_off, context_->new_firmware.load());
 
     const std::u16string tag_before = context_->service_tag;
     Verification verify(verify_pass);
-    if (const int r = StoreReply(*list, verify); r != kReplyAccepted) return r;
-    if (verify.Failed()) return kReplyVerifyFailed;
+    if (const auto r = StoreReply(*list, verify); r != vantrel::ReplyAnswer::kAccepted) return r;
+    if (verify.Failed()) return vantrel::ReplyAnswer::kVerifyFailed;
 
     data_acquired_ = true;
     {
@@ -340,7 +339,7 @@ int SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lParam) {
     settings_.ClearChanged();
     SetApplyButtons(false);
     PostToMain(Notifications(tag_before, *list));
-    return kReplyAccepted;
+    return vantrel::ReplyAnswer::kAccepted;
 }
 
 std::vector<PostedMessage> SettingsPage::Notifications(std::u16string_view tag_before,
@@ -352,15 +351,15 @@ std::vector<PostedMessage> SettingsPage::StandardNotifications(std::u16string_vi
                                                                const ReplyList& list) const {
     const bool options_read = list.Find(kOptionsQuery) != nullptr;
     bool hidden = context_->tcpip_page_hidden.load();
-    auto posts =
-        NotificationsAfterReply(tag_before, context_->service_tag,
-                                context_->device_texts[shell::kPrinterOptionsText], hidden);
+    auto posts = NotificationsAfterReply(tag_before, context_->service_tag,
+                                         context_->printer_options, hidden);
     if (options_read) {
         context_->tcpip_page_hidden.store(hidden);
     } else {
         // Options not read by this reply: the entry stays as it is.
-        std::erase_if(posts,
-                      [](const PostedMessage& p) { return p.message != VLM_UPDATE_STATUS_TEXT; });
+        std::erase_if(posts, [](const PostedMessage& p) {
+            return p.message != vantrel::VLM_UPDATE_STATUS_TEXT;
+        });
     }
     return posts;
 }

@@ -39,6 +39,7 @@
 
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/types.h"
+#include "tool/base/printer_context.h"
 #include "tool/link/exchange_requester.h"
 #include "tool/link/exchange_types.h"
 #include "tool/pages/builders.h"
@@ -49,7 +50,6 @@
 #include "tool/pages/tables.h"
 #include "tool/pages/two_phase.h"
 #include "tool/shell/page_host.h"
-#include "tool/shell/printer_context.h"
 #include "tool/shell/ui_language.h"
 
 namespace ov::pages {
@@ -73,7 +73,7 @@ class SettingsPage : public shell::HostedPage {
     SettingsPage& operator=(const SettingsPage&) = delete;
 
     // shell::HostedPage
-    ui::HWND CreatePageWindow(ui::HWND parent, shell::PrinterContext& context,
+    ui::HWND CreatePageWindow(ui::HWND parent, vantrel::PrinterContext& context,
                               const shell::UiLanguage& language) override;
     bool reads_device_data() const override { return reads_device_data_; }
 
@@ -108,7 +108,7 @@ class SettingsPage : public shell::HostedPage {
     // Stores a complete reply. Settings go through `verify.Take` so that a
     // verification pass compares instead of storing. Returns 0, or a value
     // of the page's own that VLM_PJL_REPLY answers.
-    virtual int StoreReply(const ReplyList& list, Verification& verify) = 0;
+    virtual vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) = 0;
     // A phase-1 reply of a two-phase read was taken (AutoPowerOff is set and
     // phase 2 asked for); pages that show something at this point do it here.
     virtual void OnPhaseOneReply(const ReplyList& list) { (void)list; }
@@ -141,7 +141,7 @@ class SettingsPage : public shell::HostedPage {
 
     // ---- Shared operations.
 
-    shell::PrinterContext& context() const { return *context_; }
+    vantrel::PrinterContext& context() const { return *context_; }
     const shell::UiLanguage& language() const { return language_; }
     const StringSource& strings() const { return strings_; }
     StoredSettings& settings() { return settings_; }
@@ -199,7 +199,7 @@ class SettingsPage : public shell::HostedPage {
     void OnDestroy();
     void Refresh();
     void ReadFailed();
-    int OnReply(const ReplyList* list, ui::LPARAM lParam);
+    vantrel::ReplyAnswer OnReply(const ReplyList* list, ui::LPARAM lParam);
     void Apply(bool restart_now);
     void OnCommand(int id, int code);
     void ScrollTo(int position);
@@ -214,7 +214,7 @@ class SettingsPage : public shell::HostedPage {
 
     int dialog_id_;
     link::LinkServices services_;
-    shell::PrinterContext* context_ = nullptr;
+    vantrel::PrinterContext* context_ = nullptr;
     shell::UiLanguage language_;
     UiStrings strings_{language_};
     std::unique_ptr<link::ExchangeRequester> requester_;

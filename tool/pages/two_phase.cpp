@@ -20,8 +20,8 @@ ProbeOutcome ReadAutoOffProbe(const ReplyList& list) {
     out.auto_power_off = out.complete
                              ? ExtractFromEntry(list, kAutoOffProbe[0].Query(), u"AUTOPOWEROFF=")
                              : std::u16string(u"OFF");
-    out.defer_message = HasAutoOff(out.auto_power_off) ? VLM_DEFER_READ_WITH_AUTOOFF
-                                                       : VLM_DEFER_READ_WITHOUT_AUTOOFF;
+    out.defer_message = HasAutoOff(out.auto_power_off) ? vantrel::VLM_DEFER_READ_WITH_AUTOOFF
+                                                       : vantrel::VLM_DEFER_READ_WITHOUT_AUTOOFF;
     return out;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tool/pages/page_messages.h"
+#include "tool/base/messages.h"
 #include "tool/pages/reply_check.h"
 #include "tool/pages/tables.h"
 

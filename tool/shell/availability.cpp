@@ -19,7 +19,7 @@ constexpr std::uint32_t kExtStatusReadyBits = 0x1 | 0x2 | 0x4;  // "PrinterExtSt
 
 // Reads a value into `buffer` (cleared first); returns the size the manager
 // reported.
-std::uint32_t ReadValue(const link::StatusManager& srm, OVSRM_HANDLE handle, const char16_t* key,
+std::uint32_t ReadValue(const vantrel::StatusManager& srm, OVSRM_HANDLE handle, const char16_t* key,
                         void* buffer, std::uint32_t size) {
     std::memset(buffer, 0, size);
     std::uint32_t needed = 0;
@@ -27,13 +27,13 @@ std::uint32_t ReadValue(const link::StatusManager& srm, OVSRM_HANDLE handle, con
     return needed;
 }
 
-bool ExtStatusReady(const link::StatusManager& srm, OVSRM_HANDLE handle) {
+bool ExtStatusReady(const vantrel::StatusManager& srm, OVSRM_HANDLE handle) {
     std::uint32_t value = 0;
     const std::uint32_t size = ReadValue(srm, handle, u"PrinterExtStatus", &value, sizeof value);
     return size >= sizeof value && (value & 0xFF & kExtStatusReadyBits) == kExtStatusReadyBits;
 }
 
-bool CheckOpened(const link::StatusManager& srm, OVSRM_HANDLE handle,
+bool CheckOpened(const vantrel::StatusManager& srm, OVSRM_HANDLE handle,
                  std::uint32_t refresh_wait_ms) {
     std::uint32_t spooler = 0;
     if (ReadValue(srm, handle, u"SpoolerStatus", &spooler, sizeof spooler) == 0 ||
@@ -52,7 +52,7 @@ bool CheckOpened(const link::StatusManager& srm, OVSRM_HANDLE handle,
 
 }  // namespace
 
-RefreshOutcome RefreshOneValue(const link::StatusManager& srm, OVSRM_HANDLE handle,
+RefreshOutcome RefreshOneValue(const vantrel::StatusManager& srm, OVSRM_HANDLE handle,
                                std::u16string_view value_name, std::uint32_t wait_ms) {
     sync::NamedMutex mutex = sync::NamedMutex::Create(kPollingMutexName);
     if (!mutex) return RefreshOutcome::kFailed;
@@ -84,7 +84,7 @@ RefreshOutcome RefreshOneValue(const link::StatusManager& srm, OVSRM_HANDLE hand
                                                    : RefreshOutcome::kTimedOut;
 }
 
-bool IsPrinterAvailable(const link::StatusManager& srm, std::u16string_view printer,
+bool IsPrinterAvailable(const vantrel::StatusManager& srm, std::u16string_view printer,
                         std::uint32_t refresh_wait_ms) {
     const std::u16string name(printer);
     OVSRM_HANDLE handle = nullptr;

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "common/ovsrm_api.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 
 namespace ov::shell {
 
@@ -32,14 +32,14 @@ enum class RefreshOutcome {
 
 // Asks the status manager for a fresh read of `value_name` on the open
 // connection `handle` and waits up to `wait_ms` for it.
-RefreshOutcome RefreshOneValue(const link::StatusManager& srm, OVSRM_HANDLE handle,
+RefreshOutcome RefreshOneValue(const vantrel::StatusManager& srm, OVSRM_HANDLE handle,
                                std::u16string_view value_name,
                                std::uint32_t wait_ms = kRefreshWaitMs);
 
 // The availability check: opens its own connection for `printer` (mode 8),
 // reads "SpoolerStatus", "CurrentStatus", "DualLM" and "PrinterExtStatus"
 // (refreshing the last once when needed) and closes the connection.
-bool IsPrinterAvailable(const link::StatusManager& srm, std::u16string_view printer,
+bool IsPrinterAvailable(const vantrel::StatusManager& srm, std::u16string_view printer,
                         std::uint32_t refresh_wait_ms = kRefreshWaitMs);
 
 }  // namespace ov::shell

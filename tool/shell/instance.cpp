@@ -1,6 +1,7 @@
 #include "tool/shell/instance.h"
 
 #include "platform/text/text.h"
+#include "tool/base/messages.h"
 
 namespace ov::shell {
 
@@ -73,13 +74,14 @@ bool FindRunningInstance(sync::GlobalAtoms& atoms, std::u16string_view printer,
             {
                 ScopedAtom name(atoms, printer);
                 if (!name.get()) return false;  // the name cannot travel: nobody can answer
-                mine = ui::SendMessage(hwnd, ui::VLM_QUERY_PRINTER, name.get(), 0);
+                mine = ui::SendMessage(hwnd, vantrel::VLM_QUERY_PRINTER, name.get(), 0);
             }
             if (!mine) return true;
             found = true;
             if (action == InstanceAction::kForwardCommandLine) {
                 ScopedAtom line(atoms, command_line);
-                if (line.get()) ui::SendMessage(hwnd, ui::VLM_FORWARD_COMMAND_LINE, line.get(), 0);
+                if (line.get())
+                    ui::SendMessage(hwnd, vantrel::VLM_FORWARD_COMMAND_LINE, line.get(), 0);
             } else {
                 const ui::HWND popup = ui::GetLastActivePopup(hwnd);
                 ui::SetForegroundWindow(popup ? popup : hwnd);

@@ -15,6 +15,7 @@
 #include "platform/sync/atoms.h"
 #include "platform/sync/named_mutex.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 
 namespace ov::shell {
 
@@ -27,7 +28,7 @@ inline constexpr std::size_t kForwardedLineChars = 256;
 // What the enumeration does with the running instance once found.
 enum class InstanceAction : ui::LPARAM {
     kBringToFront = 0,
-    kForwardCommandLine = ui::VLM_FORWARD_COMMAND_LINE,
+    kForwardCommandLine = vantrel::VLM_FORWARD_COMMAND_LINE,
 };
 
 std::u16string InstanceMutexName(std::u16string_view printer);

@@ -9,6 +9,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/panel_lock.h"
 #include "tool/shell/command_line.h"
@@ -124,8 +125,8 @@ bool MainWindow::Connect() {
 
 void MainWindow::RegisterNotifications() {
     const std::u16string names(kNotifiedValues);
-    const std::uint32_t messages[] = {ui::VLM_STATUS_CHANGED, ui::VLM_PRINTER_NAME_CHANGED,
-                                      ui::VLM_PORT_CHANGED};
+    const std::uint32_t messages[] = {vantrel::VLM_STATUS_CHANGED,
+                                      vantrel::VLM_PRINTER_NAME_CHANGED, vantrel::VLM_PORT_CHANGED};
     std::uint32_t id = 0;
     if (srm_->SetNotificationMsgExW(handle_, 3, names.c_str(), hwnd_, messages, &id) == OVSRM_OK)
         notification_ = id;
@@ -298,7 +299,7 @@ void MainWindow::OnStatusChanged() {
     if (!reader_) return;
     context_.status_text_id.store(ComputeStatusText(*reader_, context_));
     if (const ui::HWND host = host_window_.load())
-        ui::PostMessage(host, ui::VLM_UPDATE_STATUS_TEXT);
+        ui::PostMessage(host, vantrel::VLM_UPDATE_STATUS_TEXT);
 }
 
 std::optional<std::vector<std::uint8_t>> MainWindow::ReadValue(std::u16string_view name,
@@ -367,17 +368,18 @@ void MainWindow::OnPortChanged() {
     if (!host || text::EqualsIgnoreCase(context_.address, previous)) return;
 
     ui::SetWindowText(hwnd_, MainWindowTitle(context_.printer_name, context_.address));
-    for (auto& t : context_.device_texts)
-        t.clear();
+    context_.printer_options.clear();
+    context_.auto_power_off.clear();
     context_.address_changed.store(true);
-    ui::PostMessage(host, ui::VLM_ADDRESS_CHANGED);
+    ui::PostMessage(host, vantrel::VLM_ADDRESS_CHANGED);
 
     const auto kind = link::GetPortKind(spooler_, port);
     if (!kind || *kind == context_.port_kind) return;
     context_.port_kind = *kind;
-    ui::PostMessage(
-        host, *kind == link::PortKind::Network ? ui::VLM_SHOW_PAGE_ENTRY : ui::VLM_HIDE_PAGE_ENTRY,
-        kNetworkSettingsText);
+    ui::PostMessage(host,
+                    *kind == vantrel::PortKind::Network ? vantrel::VLM_SHOW_PAGE_ENTRY
+                                                        : vantrel::VLM_HIDE_PAGE_ENTRY,
+                    kNetworkSettingsText);
 }
 
 void MainWindow::OnBinConfigChanged() {
@@ -408,7 +410,7 @@ void MainWindow::OnPrinterLost() {
     context_.closing.store(true);
     context_.owner_window.store(0);
     if (const ui::HWND progress = context_.progress_window.load())
-        ui::SendMessage(progress, ui::VLM_PROGRESS_END,
+        ui::SendMessage(progress, vantrel::VLM_PROGRESS_END,
                         static_cast<ui::WPARAM>(link::kOutcomeClosing));
     // A running exchange gets a moment to let go of the printer.
     if (sync::Event busy = sync::Event::OpenNamed(link::DataEventName(context_.printer_name)))
@@ -517,45 +519,45 @@ ui::INT_PTR MainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
             else if (ui::LOWORD(wParam) == ui::IDCANCEL)
                 RequestClose();
             return 1;  // Enter does nothing
-        case ui::VLM_STATUS_CHANGED:
+        case vantrel::VLM_STATUS_CHANGED:
             OnStatusChanged();
             return 1;
-        case ui::VLM_PRINTER_NAME_CHANGED:
+        case vantrel::VLM_PRINTER_NAME_CHANGED:
             OnPrinterNameChanged();
             return 1;
-        case ui::VLM_PORT_CHANGED:
+        case vantrel::VLM_PORT_CHANGED:
             OnPortChanged();
             return 1;
-        case ui::VLM_STATUS_SPARE:
+        case vantrel::VLM_STATUS_SPARE:
             return 1;
-        case ui::VLM_BIN_CONFIG_CHANGED:
+        case vantrel::VLM_BIN_CONFIG_CHANGED:
             OnBinConfigChanged();
             return 1;
-        case ui::VLM_CHECK_PRINTER:
+        case vantrel::VLM_CHECK_PRINTER:
             OnCheckPrinter();
             return 1;
-        case ui::VLM_PRINTER_LOST:
+        case vantrel::VLM_PRINTER_LOST:
             OnPrinterLost();
             return 1;
-        case ui::VLM_REQUEST_REFRESH:
+        case vantrel::VLM_REQUEST_REFRESH:
             OnRequestRefresh();
             return 1;
-        case ui::VLM_HIDE_PAGE_ENTRY:
-        case ui::VLM_SHOW_PAGE_ENTRY:
-        case ui::VLM_UPDATE_STATUS_TEXT:
+        case vantrel::VLM_HIDE_PAGE_ENTRY:
+        case vantrel::VLM_SHOW_PAGE_ENTRY:
+        case vantrel::VLM_UPDATE_STATUS_TEXT:
             // Pages address the main window; the page list and status line
             // live in PageHost.
             if (host_->hwnd()) ui::PostMessage(host_->hwnd(), msg, wParam, lParam);
             return 1;
-        case ui::VLM_KEY_ACTIVITY:
+        case vantrel::VLM_KEY_ACTIVITY:
             if (ui::HWND page = host_->current_page_window())
                 ui::PostMessage(page, static_cast<ui::UINT>(wParam), 0, lParam);
             return 1;
-        case ui::VLM_QUERY_PRINTER:
+        case vantrel::VLM_QUERY_PRINTER:
             return services_.app
                        ? AnswerQueryPrinter(services_.app->atoms(), wParam, context_.printer_name)
                        : 0;
-        case ui::VLM_FORWARD_COMMAND_LINE:
+        case vantrel::VLM_FORWARD_COMMAND_LINE:
             if (services_.app)
                 if (auto f = ParseForwardedCommandLine(
                         ReadForwardedLine(services_.app->atoms(), wParam)))

@@ -28,12 +28,12 @@
 #include "platform/sys/shell.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
+#include "tool/base/printer_context.h"
+#include "tool/base/status_manager.h"
 #include "tool/link/exchange_types.h"
 #include "tool/link/platform_spooler.h"
-#include "tool/link/status_manager.h"
 #include "tool/shell/availability.h"
 #include "tool/shell/page_host.h"
-#include "tool/shell/printer_context.h"
 #include "tool/shell/status_line.h"
 #include "tool/shell/status_line_watch.h"
 #include "tool/shell/status_refresh.h"
@@ -89,7 +89,7 @@ struct MainWindowServices {
     // Answers other Vantrels, the key filter, the single-instance check on a
     // renamed queue, the help path and the panel key's model.
     VantrelApp* app = nullptr;
-    const link::StatusManager* status_manager = nullptr;
+    const vantrel::StatusManager* status_manager = nullptr;
     spool::Spooler* spooler = nullptr;
     net::Resolver* resolver = nullptr;
     reg::Registry* registry = nullptr;
@@ -113,7 +113,7 @@ class MainWindow {
     ui::INT_PTR Run(const ui::DialogTemplate& tmpl);
 
     ui::HWND hwnd() const { return hwnd_; }
-    PrinterContext& context() { return context_; }
+    vantrel::PrinterContext& context() { return context_; }
     PageHost& host() { return *host_; }
     // What the pages' exchanges work with.
     const link::LinkServices& link_services() const { return link_services_; }
@@ -167,13 +167,13 @@ class MainWindow {
     spool::Spooler& spooler_;
     net::Resolver& resolver_;
     sys::Shell& shell_;
-    const link::StatusManager* srm_ = nullptr;
+    const vantrel::StatusManager* srm_ = nullptr;
     OVSRM_HANDLE handle_ = nullptr;
     std::uint32_t notification_ = 0;
     std::filesystem::path help_file_;
     link::PlatformSpooler link_spooler_;
     link::LinkServices link_services_;
-    PrinterContext context_;
+    vantrel::PrinterContext context_;
     std::unique_ptr<PageHost> host_;
     std::unique_ptr<StatusValueReader> reader_;
     std::unique_ptr<StatusWatch> watch_;

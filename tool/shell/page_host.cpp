@@ -6,6 +6,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "tool/base/messages.h"
 #include "tool/shell/dialog_resources.h"
 
 namespace ov::shell {
@@ -58,7 +59,8 @@ ui::FontSpec PageTitleFont(const ui::FontSpec& dialog_font) {
     return f;
 }
 
-ui::HWND EmptyPage::CreatePageWindow(ui::HWND parent, PrinterContext&, const UiLanguage& language) {
+ui::HWND EmptyPage::CreatePageWindow(ui::HWND parent, vantrel::PrinterContext&,
+                                     const UiLanguage& language) {
     auto parsed = ui::ParseDialogTemplate(kEmptyPageTemplate);
     if (!parsed.dialog) return 0;
     return ui::CreateDialogIndirectParam(
@@ -70,7 +72,7 @@ std::unique_ptr<HostedPage> MakeEmptyPage(int) {
     return std::make_unique<EmptyPage>();
 }
 
-PageHost::PageHost(PrinterContext& context, UiLanguage language, PageFactory factory)
+PageHost::PageHost(vantrel::PrinterContext& context, UiLanguage language, PageFactory factory)
     : context_(context), language_(std::move(language)) {
     // All pages exist for the main window's life, registered in table order.
     for (const auto& p : AllPages())
@@ -170,9 +172,9 @@ void PageHost::SwitchTo(int dialog_id) {
     ui::ShowWindow(window, ui::SW_SHOW);
 
     if (p->reads_device_data())
-        ui::PostMessage(window, ui::VLM_PAGE_RELOAD);
+        ui::PostMessage(window, vantrel::VLM_PAGE_RELOAD);
     else if (ui::HWND main = ui::GetParent(hwnd_))
-        ui::PostMessage(main, ui::VLM_REQUEST_REFRESH);
+        ui::PostMessage(main, vantrel::VLM_REQUEST_REFRESH);
 
     ui::HWND title = ui::GetDlgItem(hwnd_, kPageTitleId);
     if (title && !title_font_set_) {
@@ -253,9 +255,8 @@ void PageHost::FocusPage() {
 }
 
 void PageHost::UpdateStatusText() {
-    if (int id = context_.status_text_id.load(); id != 0)
-        ui::SetDlgItemText(hwnd_, kStatusLineId,
-                           language_.LoadString(static_cast<std::uint32_t>(id)));
+    if (const std::uint32_t id = context_.status_text_id.load(); id != 0)
+        ui::SetDlgItemText(hwnd_, kStatusLineId, language_.LoadString(id));
     auto tag = TrimLineEnds(context_.service_tag);
     if (!tag.empty()) ui::SetDlgItemText(hwnd_, kServiceTagId, tag);
     LayoutPicture();
@@ -312,7 +313,7 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
             }
             return 0;
         }
-        case ui::VLM_UPDATE_STATUS_TEXT:
+        case vantrel::VLM_UPDATE_STATUS_TEXT:
             UpdateStatusText();
             return 1;
         case ui::WM_SIZE:
@@ -334,11 +335,11 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
         case ui::WM_LBUTTONDOWN:
             FocusPage();
             return 1;
-        case ui::VLM_ADDRESS_CHANGED:
+        case vantrel::VLM_ADDRESS_CHANGED:
             if (current_window_ && page(current_id_) && page(current_id_)->reads_device_data())
-                ui::PostMessage(current_window_, ui::VLM_PAGE_RELOAD);
+                ui::PostMessage(current_window_, vantrel::VLM_PAGE_RELOAD);
             return 1;
-        case ui::VLM_HIDE_PAGE_ENTRY: {
+        case vantrel::VLM_HIDE_PAGE_ENTRY: {
             int selected = ui::listview::GetNextItem(list_, -1, ui::LVNI_SELECTED);
             const auto text = static_cast<std::uint32_t>(wParam);
             int keep = RemovePageRow(rows_, text, selected);
@@ -354,7 +355,7 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
             LayoutPicture();
             return 1;
         }
-        case ui::VLM_SHOW_PAGE_ENTRY: {
+        case vantrel::VLM_SHOW_PAGE_ENTRY: {
             const auto text = static_cast<std::uint32_t>(wParam);
             int at = InsertPageRow(rows_, tab_, text);
             if (at >= 0) {

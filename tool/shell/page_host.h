@@ -14,8 +14,8 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "tool/base/printer_context.h"
 #include "tool/shell/page_registry.h"
-#include "tool/shell/printer_context.h"
 #include "tool/shell/ui_language.h"
 
 namespace ov::shell {
@@ -47,7 +47,7 @@ class HostedPage {
     virtual ~HostedPage() = default;
     // Creates the page's window as a child of `parent` (destroying an earlier
     // one first); 0 on failure.
-    virtual ui::HWND CreatePageWindow(ui::HWND parent, PrinterContext& context,
+    virtual ui::HWND CreatePageWindow(ui::HWND parent, vantrel::PrinterContext& context,
                                       const UiLanguage& language) = 0;
     // The page reads the printer's data when shown.
     virtual bool reads_device_data() const = 0;
@@ -59,7 +59,7 @@ using PageFactory = std::function<std::unique_ptr<HostedPage>(int dialog_id)>;
 // A page that is not built yet: an empty page saying so.
 class EmptyPage : public HostedPage {
   public:
-    ui::HWND CreatePageWindow(ui::HWND parent, PrinterContext& context,
+    ui::HWND CreatePageWindow(ui::HWND parent, vantrel::PrinterContext& context,
                               const UiLanguage& language) override;
     bool reads_device_data() const override { return false; }
 };
@@ -69,7 +69,8 @@ std::unique_ptr<HostedPage> MakeEmptyPage(int dialog_id);
 
 class PageHost {
   public:
-    PageHost(PrinterContext& context, UiLanguage language, PageFactory factory = MakeEmptyPage);
+    PageHost(vantrel::PrinterContext& context, UiLanguage language,
+             PageFactory factory = MakeEmptyPage);
     ~PageHost();
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;
@@ -107,7 +108,7 @@ class PageHost {
     void PlaceCurrentPage();
     void FocusPage();
 
-    PrinterContext& context_;
+    vantrel::PrinterContext& context_;
     UiLanguage language_;
     std::map<int, std::unique_ptr<HostedPage>> registry_;
     ui::HWND hwnd_ = 0;

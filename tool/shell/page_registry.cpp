@@ -38,11 +38,11 @@ const PageEntry* FindPage(int dialog_id) {
     return nullptr;
 }
 
-std::vector<PageRow> PageListRows(int tab, bool tcpip_hidden, link::PortKind port_kind) {
+std::vector<PageRow> PageListRows(int tab, bool tcpip_hidden, vantrel::PortKind port_kind) {
     std::vector<PageRow> rows;
     for (const auto& p : PagesOfTab(tab)) {
         if (tcpip_hidden && p.text_id == kTcpIpSettingsText) continue;
-        if (port_kind != link::PortKind::Network && p.text_id == kNetworkSettingsText) continue;
+        if (port_kind != vantrel::PortKind::Network && p.text_id == kNetworkSettingsText) continue;
         rows.push_back({p.text_id, p.dialog_id});
     }
     return rows;

@@ -47,7 +47,7 @@ struct PageRow {
 // The rows of tab `tab`: its table rows, without "TCP/IP Settings" when the
 // printer's options hid it, and with "Network Settings" only for a printer on
 // a standard TCP/IP port.
-std::vector<PageRow> PageListRows(int tab, bool tcpip_hidden, link::PortKind port_kind);
+std::vector<PageRow> PageListRows(int tab, bool tcpip_hidden, vantrel::PortKind port_kind);
 
 // The row that the requested page selects: its index in `rows`, or 0 when
 // the page is 0, not in the list, or not a page of these rows.

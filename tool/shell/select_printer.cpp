@@ -5,6 +5,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
+#include "tool/base/messages.h"
 #include "tool/link/ports.h"
 #include "tool/shell/dialog_resources.h"
 #include "tool/shell/link_list.h"
@@ -47,7 +48,7 @@ class Dialog {
                     Choose();
                 return 0;
             }
-            case ui::VLM_LIST_ACTIVATE:
+            case vantrel::VLM_LIST_ACTIVATE:
                 Choose();
                 return 0;
             default:
@@ -76,7 +77,7 @@ class Dialog {
     // focus the first control.
     bool Initialise() {
         const ui::HWND list = ui::GetDlgItem(hwnd_, kSelectPrinterListId);
-        if (!list || !list_.Attach(list) || !list_.Configure(ui::VLM_LIST_ACTIVATE, 0)) {
+        if (!list || !list_.Attach(list) || !list_.Configure(vantrel::VLM_LIST_ACTIVATE, 0)) {
             End(ui::IDCANCEL);
             return false;
         }

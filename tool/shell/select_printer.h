@@ -19,7 +19,7 @@
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/dialog.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 #include "tool/shell/availability.h"
 #include "tool/shell/ui_language.h"
 
@@ -49,7 +49,7 @@ struct SelectPrinterServices {
     spool::Spooler& spooler;
     reg::Registry& registry;
     net::Resolver& resolver;
-    const link::StatusManager& status_manager;
+    const vantrel::StatusManager& status_manager;
     std::uint32_t refresh_wait_ms = kRefreshWaitMs;
 };
 

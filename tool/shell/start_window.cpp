@@ -1,6 +1,7 @@
 #include "tool/shell/start_window.h"
 
 #include "platform/text/text.h"
+#include "tool/base/messages.h"
 #include "tool/shell/dialog_resources.h"
 
 namespace ov::shell {
@@ -34,13 +35,13 @@ ui::INT_PTR StartWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui
                 return 1;
             }
             return 0;
-        case ui::VLM_QUERY_PRINTER:
+        case vantrel::VLM_QUERY_PRINTER:
             return AnswerQueryPrinter(app_.atoms(), wParam, start_.printer_name);
-        case ui::VLM_FORWARD_COMMAND_LINE:
+        case vantrel::VLM_FORWARD_COMMAND_LINE:
             if (auto f = ParseForwardedCommandLine(ReadForwardedLine(app_.atoms(), wParam)))
                 forwarded_ = f;
             return 0;
-        case ui::VLM_KEY_ACTIVITY:
+        case vantrel::VLM_KEY_ACTIVITY:
             return 0;  // no pages to pass it on to yet
         case ui::WM_DESTROY:
             if (app_.main_window() == hwnd) app_.SetMainWindow(0);

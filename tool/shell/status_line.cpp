@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tool/shell/printer_context.h"
+#include "tool/base/printer_context.h"
 
 namespace ov::shell {
 
@@ -109,7 +109,7 @@ std::optional<std::uint32_t> StatusCodeForWords(const std::array<std::uint32_t, 
     return std::nullopt;
 }
 
-int ComputeStatusText(StatusValueReader& reader, PrinterContext& context) {
+int ComputeStatusText(StatusValueReader& reader, vantrel::PrinterContext& context) {
     if (!RecordComplete(reader)) return kStatusUnknown;
 
     std::array<std::uint8_t, 24> raw{};
@@ -157,7 +157,7 @@ int ComputeStatusText(StatusValueReader& reader, PrinterContext& context) {
 }  // namespace ov::shell
 
 #include "platform/spooler/spooler.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 
 namespace ov::shell {
 

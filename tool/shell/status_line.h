@@ -13,9 +13,11 @@
 #include <string>
 #include <string_view>
 
-namespace ov::shell {
-
+namespace ov::vantrel {
 struct PrinterContext;
+}
+
+namespace ov::shell {
 
 // Text ids of the status line.
 inline constexpr int kStatusReady = 7736;
@@ -79,7 +81,7 @@ class StatusValueReader {
 // The status computation. Stores the status copy (words 1-4 and 6) and the
 // firmware status in `context` and returns the text id. Does not store the
 // text id itself.
-int ComputeStatusText(StatusValueReader& reader, PrinterContext& context);
+int ComputeStatusText(StatusValueReader& reader, vantrel::PrinterContext& context);
 
 }  // namespace ov::shell
 
@@ -95,7 +97,7 @@ namespace ov::shell {
 // thread-safe source).
 class ManagerStatusReader : public StatusValueReader {
   public:
-    ManagerStatusReader(const PrinterContext& context, spool::Spooler& spooler,
+    ManagerStatusReader(const vantrel::PrinterContext& context, spool::Spooler& spooler,
                         std::function<std::u16string()> queue_name = {})
         : context_(context), spooler_(spooler), queue_name_(std::move(queue_name)) {}
     std::optional<std::uint32_t> Read(std::u16string_view name,
@@ -104,7 +106,7 @@ class ManagerStatusReader : public StatusValueReader {
     std::optional<bool> QueueWorksOffline() override;
 
   private:
-    const PrinterContext& context_;
+    const vantrel::PrinterContext& context_;
     spool::Spooler& spooler_;
     std::function<std::u16string()> queue_name_;
 };

@@ -5,7 +5,7 @@
 // through manager() returns -1, so the callers' failure paths take over.
 
 #include "platform/sys/library.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 
 namespace ov::shell {
 
@@ -21,12 +21,12 @@ class StatusManagerLibrary {
     // Loads and binds once; later calls report the first outcome.
     bool Load();
     bool loaded() const { return manager_.IsBound(); }
-    const link::StatusManager& manager() const { return manager_; }
+    const vantrel::StatusManager& manager() const { return manager_; }
 
   private:
     sys::LibraryLoader& loader_;
     sys::ModuleHandle module_;
-    link::StatusManager manager_;
+    vantrel::StatusManager manager_;
     bool tried_ = false;
 };
 

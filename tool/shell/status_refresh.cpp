@@ -12,7 +12,7 @@ StatusRefresh::~StatusRefresh() {
     Stop();
 }
 
-sync::Thread StatusRefresh::Start(const link::StatusManager& manager, OVSRM_HANDLE handle,
+sync::Thread StatusRefresh::Start(const vantrel::StatusManager& manager, OVSRM_HANDLE handle,
                                   std::atomic<bool>& monitor_busy) {
     if (stopping_.load()) return {};
     bool idle = false;
@@ -35,7 +35,7 @@ void StatusRefresh::Stop() {
     if (running && !running.IsCurrent()) running.Wait(kInfinite);
 }
 
-std::uint32_t StatusRefresh::Body(const link::StatusManager& manager, OVSRM_HANDLE handle,
+std::uint32_t StatusRefresh::Body(const vantrel::StatusManager& manager, OVSRM_HANDLE handle,
                                   std::atomic<bool>& monitor_busy) {
     struct Done {
         std::atomic<bool>& flag;

@@ -19,7 +19,7 @@
 #include "common/ovsrm_api.h"
 #include "platform/sync/event.h"
 #include "platform/sync/thread.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 
 namespace ov::shell {
 
@@ -41,7 +41,7 @@ class StatusRefresh {
     // stopping, or no thread could be started. `monitor_busy` is set when
     // another holder has the polling mutex and cleared when the request is
     // made.
-    sync::Thread Start(const link::StatusManager& manager, OVSRM_HANDLE handle,
+    sync::Thread Start(const vantrel::StatusManager& manager, OVSRM_HANDLE handle,
                        std::atomic<bool>& monitor_busy);
 
     // True while a refresh runs (between Start and the release of the mutex).
@@ -52,7 +52,7 @@ class StatusRefresh {
     void Stop();
 
   private:
-    std::uint32_t Body(const link::StatusManager& manager, OVSRM_HANDLE handle,
+    std::uint32_t Body(const vantrel::StatusManager& manager, OVSRM_HANDLE handle,
                        std::atomic<bool>& monitor_busy);
 
     const std::u16string mutex_name_;

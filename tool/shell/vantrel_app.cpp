@@ -3,6 +3,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 #include "platform/ui/msgbox.h"
+#include "tool/base/messages.h"
 #include "tool/shell/command_line.h"
 #include "tool/shell/dialog_resources.h"
 #include "tool/shell/select_printer.h"
@@ -66,7 +67,7 @@ void VantrelApp::SetMainWindowRunner(MainWindowRunner runner) {
     runner_ = runner ? std::move(runner) : MainWindowRunner(RunStartWindow);
 }
 
-const link::StatusManager& VantrelApp::status_manager() {
+const vantrel::StatusManager& VantrelApp::status_manager() {
     library_.Load();
     return library_.manager();
 }
@@ -75,7 +76,7 @@ bool VantrelApp::FilterMessage(const ui::MSG& msg) {
     const ui::HWND main = main_window_.load();
     if (!main || (msg.message != ui::WM_KEYDOWN && msg.message != ui::WM_SYSKEYDOWN)) return false;
     if (msg.hwnd == main || ui::IsChild(main, msg.hwnd))
-        ui::PostMessage(main, ui::VLM_KEY_ACTIVITY, kKeyActivityForward, 0);
+        ui::PostMessage(main, vantrel::VLM_KEY_ACTIVITY, kKeyActivityForward, 0);
     return false;
 }
 

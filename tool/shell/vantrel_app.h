@@ -25,6 +25,7 @@
 #include "platform/sync/atoms.h"
 #include "platform/sys/library.h"
 #include "platform/ui/dialog.h"
+#include "tool/base/messages.h"
 #include "tool/link/ports.h"
 #include "tool/shell/availability.h"
 #include "tool/shell/bidi.h"
@@ -40,13 +41,13 @@ inline constexpr std::uint32_t kAppIconId = 153;
 // since a cut name would name another queue.
 inline constexpr std::size_t kMaxPrinterNameChars = 259;
 // wParam of VLM_KEY_ACTIVITY: the message the main window passes on.
-inline constexpr ui::WPARAM kKeyActivityForward = ui::VLM_SHOW_FOCUSED;
+inline constexpr ui::WPARAM kKeyActivityForward = vantrel::VLM_SHOW_FOCUSED;
 
 // What the main window starts with.
 struct StartValues {
     std::u16string printer_name;
     std::u16string address;
-    link::PortKind port_kind = link::PortKind::Usb;
+    vantrel::PortKind port_kind = vantrel::PortKind::Usb;
     int initial_tab = -1;   // only values above 0 have an effect
     int initial_page = -1;  // dialog id of a page; only values above 0 have an effect
 };
@@ -118,7 +119,7 @@ class VantrelApp {
     net::Resolver& resolver() { return *resolver_; }
     sync::GlobalAtoms& atoms() { return *atoms_; }
     // The status manager, loaded and bound at the first use.
-    const link::StatusManager& status_manager();
+    const vantrel::StatusManager& status_manager();
 
   private:
     void ShowNoPrinters(const UiLanguage& language);

@@ -196,7 +196,7 @@ FakeStatusManager::~FakeStatusManager() {
     g_fake.compare_exchange_strong(self, nullptr);
 }
 
-SymbolLookup FakeStatusManager::Lookup() const {
+vantrel::SymbolLookup FakeStatusManager::Lookup() const {
     std::set<std::string> omitted;
     {
         std::lock_guard lock(mu_);

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/ovsrm_api.h"
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 
 namespace ov::link::testing {
 
@@ -47,7 +47,7 @@ class FakeStatusManager {
     FakeStatusManager& operator=(const FakeStatusManager&) = delete;
 
     // A lookup over the fake's entries, less those named by OmitEntry.
-    SymbolLookup Lookup() const;
+    vantrel::SymbolLookup Lookup() const;
     void OmitEntry(const std::string& name);
 
     // Result of OpenManagerExW/A (default 0).

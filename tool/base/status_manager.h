@@ -18,7 +18,7 @@
 
 #include "common/ovsrm_api.h"
 
-namespace ov::link {
+namespace ov::vantrel {
 
 // Finds an entry of the loaded library by name (dlsym); null when missing.
 using SymbolLookup = std::function<void*(const char* name)>;
@@ -111,4 +111,4 @@ class StatusManager {
     std::string_view missing_;
 };
 
-}  // namespace ov::link
+}  // namespace ov::vantrel

@@ -1,8 +1,8 @@
-#include "tool/link/status_manager.h"
+#include "tool/base/status_manager.h"
 
 #include <cstring>
 
-namespace ov::link {
+namespace ov::vantrel {
 
 namespace {
 
@@ -184,4 +184,4 @@ int StatusManager::UpdatePrinterStatusA(OVSRM_HANDLE handle, const char* key) co
 
 #undef OV_SRM_CALL
 
-}  // namespace ov::link
+}  // namespace ov::vantrel
