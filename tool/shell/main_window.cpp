@@ -281,15 +281,17 @@ void MainWindow::DrawStrip(const ui::DRAWITEMSTRUCT& item) {
     }
 }
 
-ui::INT_PTR MainWindow::OnTabNotify(const ui::NMHDR& hdr) {
-    if (hdr.code == ui::TCN_SELCHANGING) {
-        if (context_.test_running.load()) {
-            ui::MessageBox(hwnd_, language_.LoadString(kTestRunningText),
-                           language_.LoadString(kVantrelCaptionText), ui::MB_ICONWARNING);
-            return 1;
-        }
-        return host_->AskLeave() == LeaveVerdict::Stay ? 1 : 0;
+bool MainWindow::MayLeaveTab() {
+    if (context_.test_running.load()) {
+        ui::MessageBox(hwnd_, language_.LoadString(kTestRunningText),
+                       language_.LoadString(kVantrelCaptionText), ui::MB_ICONWARNING);
+        return false;
     }
+    return host_->AskLeave() != LeaveVerdict::Stay;
+}
+
+ui::INT_PTR MainWindow::OnTabNotify(const ui::NMHDR& hdr) {
+    if (hdr.code == ui::TCN_SELCHANGING) return MayLeaveTab() ? 0 : 1;
     if (hdr.code == ui::TCN_SELCHANGE) host_->ShowTab(ui::tab::GetCurSel(tabs_));
     return 0;
 }
@@ -454,10 +456,14 @@ bool MainWindow::RequestClose() {
     return true;
 }
 
-void MainWindow::ApplyForwardedStart(int tab, int page) {
+bool MainWindow::ApplyForwardedStart(int tab, int page) {
+    // The page list is rebuilt whatever the tab: the shown page goes as on a
+    // tab click, so it is guarded the same way.
+    if (!MayLeaveTab()) return false;
     host_->SetInitialPage(page);
     if (tab >= 0 && tab < ui::tab::GetItemCount(tabs_)) ui::tab::SetCurSel(tabs_, tab);
     host_->ShowTab(ui::tab::GetCurSel(tabs_));
+    return true;
 }
 
 void MainWindow::OnDestroy() {
