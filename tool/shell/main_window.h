@@ -3,8 +3,9 @@
 // PrinterContext, the page objects and the PageHost under its three tabs;
 // refuses tab changes (a click or another Vantrel's request) while a test
 // runs or the current page holds unsaved changes; answers other Vantrels
-// (VLM_QUERY_PRINTER, VLM_FORWARD_COMMAND_LINE) and closes only through its
-// closing rule.
+// (VLM_QUERY_PRINTER, VLM_FORWARD_COMMAND_LINE), passes the key filter's
+// reports on to the shown page (Page Up, Page Down, Home and End scroll it)
+// and closes only through its closing rule.
 //
 // It keeps its own connection to the status manager for the printer, with
 // the notifications of "CurrentStatus", "PrinterName" and "PortEx", and
@@ -147,6 +148,9 @@ class MainWindow {
     // Whether the shown tab and page may be left: not while a test runs
     // (which is said), nor when the leave question is answered Cancel.
     bool MayLeaveTab();
+    // VLM_KEY_ACTIVITY: passes `message` on to the current page, or a scroll
+    // of the page for a scrolling key that the focused control leaves alone.
+    void OnKeyActivity(ui::UINT message, ui::LPARAM key);
     void OnRequestRefresh();
     void OnPrinterNameChanged();
     void OnPortChanged();

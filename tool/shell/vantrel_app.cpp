@@ -74,8 +74,10 @@ const link::StatusManager& VantrelApp::status_manager() {
 bool VantrelApp::FilterMessage(const ui::MSG& msg) {
     const ui::HWND main = main_window_.load();
     if (!main || (msg.message != ui::WM_KEYDOWN && msg.message != ui::WM_SYSKEYDOWN)) return false;
+    // The key goes along: the main window scrolls the page on some keys.
     if (msg.hwnd == main || ui::IsChild(main, msg.hwnd))
-        ui::PostMessage(main, ui::VLM_KEY_ACTIVITY, kKeyActivityForward, 0);
+        ui::PostMessage(main, ui::VLM_KEY_ACTIVITY, kKeyActivityForward,
+                        static_cast<ui::LPARAM>(msg.wParam));
     return false;
 }
 
