@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "platform/registry/memory_registry.h"
+#include "platform/sync/atoms.h"
 #include "platform/sync/event.h"
 #include "platform/sync/named_mutex.h"
 #include "platform/sync/thread.h"
@@ -66,6 +69,122 @@ TEST_F(MainWindowTest, RunningTestBlocksTabChangesAndClosing) {
             d.Close();
         }});
     EXPECT_EQ(ui::testing::Boxes().size(), 2u);
+}
+
+// A page whose apply button holds unsaved changes while it is enabled.
+class EditablePage : public HostedPage {
+  public:
+    explicit EditablePage(bool unsaved) : unsaved_(unsaved) {}
+    ui::HWND CreatePageWindow(ui::HWND parent, vantrel::PrinterContext&,
+                              const UiLanguage&) override {
+        const std::string text = "dialog 1\nsize 100 50\nstyle child\ncontrol static " +
+                                 std::to_string(kFocusSinkId) + " 0 0 0 0\ncontrol button " +
+                                 std::to_string(kPageApplyButtonId) + " 5 5 40 14\n";
+        const auto t = ui::ParseDialogTemplate(text);
+        const ui::HWND page = ui::CreateDialogIndirectParam(
+            *t.dialog, ui::testing::ResourcesFrom({}), parent,
+            [](ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM) { return ui::INT_PTR{0}; });
+        ui::EnableWindow(ui::GetDlgItem(page, kPageApplyButtonId), unsaved_);
+        return page;
+    }
+    bool reads_device_data() const override { return false; }
+
+  private:
+    bool unsaved_;
+};
+
+// Another Vantrel started for the same printer hands over its command line.
+void Forward(ui::HWND window, int tab, int page) {
+    auto& atoms = sync::SystemAtoms();
+    const std::string line = "/G:Model /T:" + std::to_string(tab) + " /D:" + std::to_string(page);
+    const auto atom = atoms.GlobalAddAtomW(std::u16string(line.begin(), line.end()));
+    ui::SendMessage(window, vantrel::VLM_FORWARD_COMMAND_LINE, atom, 0);
+    atoms.GlobalDeleteAtom(atom);
+}
+
+// A request from another Vantrel leaves the shown page only as a click on a
+// tab would: not while a test runs, and not when the user keeps unsaved
+// changes. Each case asks both ways and expects the same outcome.
+TEST_F(MainWindowTest, AnotherVantrelsRequestIsGuardedAsATabClick) {
+    VantrelServices app_services;
+    app_services.spooler = &spooler;
+    app_services.resolver = &resolver;
+    VantrelApp app(app_services);
+    MainWindowServices services = Services();
+    services.app = &app;
+    const int system_settings = PagesOfTab(1)[0].dialog_id;
+    const int chart_print = PagesOfTab(2)[0].dialog_id;
+    const int machine_check = PagesOfTab(2)[1].dialog_id;
+    const std::u16string leave_question = UiLanguage().LoadString(kLeaveQuestionText);
+    const std::u16string test_running = UiLanguage().LoadString(kTestRunningText);
+    const struct {
+        const char* name;
+        bool test_running;
+        bool unsaved;
+        int answer;  // to the leave question; 0: none asked
+        std::vector<std::u16string> boxes;
+        bool switched;
+    } cases[] = {
+        {"no changes", false, false, 0, {}, true},
+        {"a test runs", true, false, 0, {test_running}, false},
+        {"unsaved changes kept", false, true, ui::IDCANCEL, {leave_question}, false},
+        {"unsaved changes given up", false, true, ui::IDOK, {leave_question}, true},
+    };
+    const struct {
+        const char* name;
+        std::function<void(DialogDriver&)> ask;
+        int page;  // shown after the switch
+    } ways[] = {
+        {"tab click", [](DialogDriver& d) { d.SelectTab(kTabControlId, 2); }, chart_print},
+        {"forwarded command line", [&](DialogDriver& d) { Forward(d.hwnd(), 2, machine_check); },
+         machine_check},
+    };
+    for (const auto& c : cases) {
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(c.name) + ", " + w.name);
+            // No box and no answer left over from the case before.
+            ui::msgbox::ResetForTesting();
+            MainWindow window(Start(1, system_settings), UiLanguage(), services,
+                              [&](const link::LinkServices&) {
+                                  return [&](int id) -> std::unique_ptr<HostedPage> {
+                                      if (id == system_settings)
+                                          return std::make_unique<EditablePage>(c.unsaved);
+                                      return MakeEmptyPage(id);
+                                  };
+                              });
+            RunWith(window, {[&](DialogDriver& d) {
+                        const ui::HWND shown = window.host().current_page_window();
+                        ASSERT_NE(shown, ui::HWND{0});
+                        window.context().test_running = c.test_running;
+                        if (c.answer) ui::testing::AnswerNextBoxes({c.answer});
+                        w.ask(d);
+                        std::vector<std::u16string> boxes;
+                        for (const auto& b : ui::testing::Boxes())
+                            boxes.push_back(b.text);
+                        EXPECT_EQ(boxes, c.boxes);
+                        if (c.switched) {
+                            EXPECT_EQ(d.TabSelection(kTabControlId), 2);
+                            EXPECT_EQ(window.host().current_page_id(), w.page);
+                        } else {
+                            // The page stays with its window and its changes.
+                            EXPECT_EQ(d.TabSelection(kTabControlId), 1);
+                            EXPECT_EQ(window.host().current_page_id(), system_settings);
+                            EXPECT_EQ(window.host().current_page_window(), shown);
+                            EXPECT_EQ(
+                                ui::IsWindowEnabled(ui::GetDlgItem(shown, kPageApplyButtonId)),
+                                c.unsaved);
+                            // Once the page may go, a click shows the tab's first
+                            // page: the refused request left nothing behind.
+                            window.context().test_running = false;
+                            ui::EnableWindow(ui::GetDlgItem(shown, kPageApplyButtonId), false);
+                            EXPECT_TRUE(d.SelectTab(kTabControlId, 2));
+                            EXPECT_EQ(window.host().current_page_id(), chart_print);
+                        }
+                        window.context().closing = true;
+                        d.Close();
+                    }});
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirst) {

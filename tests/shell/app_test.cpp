@@ -100,6 +100,7 @@ TEST_F(AppTest, ServesThePrinterAndPutsEverythingBackAtTheEnd) {
             EXPECT_TRUE(ui::PeekMessage(&posted, d.hwnd(), vantrel::VLM_KEY_ACTIVITY,
                                         vantrel::VLM_KEY_ACTIVITY, ui::PM_REMOVE));
             EXPECT_EQ(posted.wParam, kKeyActivityForward);
+            EXPECT_EQ(posted.lParam, ui::LPARAM{ui::VK_F5});  // the key goes along
             d.Key(0, ui::VK_ESCAPE);
         }},
         [&] { EXPECT_EQ(app.Run(u"/p:office"), 0); });

@@ -45,6 +45,29 @@ ui::RECT ClientRectOf(ui::HWND parent, ui::HWND child) {
     return r;
 }
 
+// The keys that scroll the shown page (VLM_SCROLL_KEY).
+bool IsPageScrollKey(ui::LPARAM key) {
+    return key == ui::VK_PRIOR || key == ui::VK_NEXT || key == ui::VK_END || key == ui::VK_HOME;
+}
+
+// Whether `control` uses the scrolling key `vk` itself: a control that wants
+// every key (a multi-line edit); a list or combo box, which moves its
+// selection, or its open list, by rows and pages; and a control that takes
+// typing (an edit, date or address field), whose caret goes to its start or
+// end on Home and End.
+bool ControlUsesKey(ui::HWND control, ui::UINT vk) {
+    const ui::LRESULT code = ui::SendMessage(control, ui::WM_GETDLGCODE, vk, 0);
+    if (code & ui::DLGC_WANTALLKEYS) return true;
+    switch (ui::GetControlKind(control)) {
+        case ui::ControlKind::ListView:
+        case ui::ControlKind::ComboBox:
+        case ui::ControlKind::DropDownList:
+            return true;
+        default:
+            return (code & ui::DLGC_WANTCHARS) && (vk == ui::VK_HOME || vk == ui::VK_END);
+    }
+}
+
 }  // namespace
 
 WindowSizeRules MainWindowSize(int dpi, int work_height) {
@@ -282,17 +305,36 @@ void MainWindow::DrawStrip(const ui::DRAWITEMSTRUCT& item) {
     }
 }
 
-ui::INT_PTR MainWindow::OnTabNotify(const ui::NMHDR& hdr) {
-    if (hdr.code == ui::TCN_SELCHANGING) {
-        if (context_.test_running.load()) {
-            ui::MessageBox(hwnd_, language_.LoadString(kTestRunningText),
-                           language_.LoadString(kVantrelCaptionText), ui::MB_ICONWARNING);
-            return 1;
-        }
-        return host_->AskLeave() == LeaveVerdict::Stay ? 1 : 0;
+bool MainWindow::MayLeaveTab() {
+    if (context_.test_running.load()) {
+        ui::MessageBox(hwnd_, language_.LoadString(kTestRunningText),
+                       language_.LoadString(kVantrelCaptionText), ui::MB_ICONWARNING);
+        return false;
     }
+    return host_->AskLeave() != LeaveVerdict::Stay;
+}
+
+ui::INT_PTR MainWindow::OnTabNotify(const ui::NMHDR& hdr) {
+    if (hdr.code == ui::TCN_SELCHANGING) return MayLeaveTab() ? 0 : 1;
     if (hdr.code == ui::TCN_SELCHANGE) host_->ShowTab(ui::tab::GetCurSel(tabs_));
     return 0;
+}
+
+void MainWindow::OnKeyActivity(ui::UINT message, ui::LPARAM key) {
+    const ui::HWND page = host_->current_page_window();
+    if (!page) return;
+    // A scrolling key pressed inside the page scrolls it, unless the focused
+    // control uses the key itself. The page is then not asked to show its
+    // focused control as well: that would undo the scroll.
+    if (message == kKeyActivityForward && IsPageScrollKey(key)) {
+        const ui::HWND focus = ui::GetFocus();
+        const bool in_page = focus && (focus == page || ui::IsChild(page, focus));
+        if (in_page && !ControlUsesKey(focus, static_cast<ui::UINT>(key))) {
+            ui::PostMessage(page, vantrel::VLM_SCROLL_KEY, 0, key);
+            return;
+        }
+    }
+    ui::PostMessage(page, message, 0, key);
 }
 
 void MainWindow::OnStatusChanged() {
@@ -456,10 +498,14 @@ bool MainWindow::RequestClose() {
     return true;
 }
 
-void MainWindow::ApplyForwardedStart(int tab, int page) {
+bool MainWindow::ApplyForwardedStart(int tab, int page) {
+    // The page list is rebuilt whatever the tab: the shown page goes as on a
+    // tab click, so it is guarded the same way.
+    if (!MayLeaveTab()) return false;
     host_->SetInitialPage(page);
     if (tab >= 0 && tab < ui::tab::GetItemCount(tabs_)) ui::tab::SetCurSel(tabs_, tab);
     host_->ShowTab(ui::tab::GetCurSel(tabs_));
+    return true;
 }
 
 void MainWindow::OnDestroy() {
@@ -550,8 +596,7 @@ ui::INT_PTR MainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
             if (host_->hwnd()) ui::PostMessage(host_->hwnd(), msg, wParam, lParam);
             return 1;
         case vantrel::VLM_KEY_ACTIVITY:
-            if (ui::HWND page = host_->current_page_window())
-                ui::PostMessage(page, static_cast<ui::UINT>(wParam), 0, lParam);
+            OnKeyActivity(static_cast<ui::UINT>(wParam), lParam);
             return 1;
         case vantrel::VLM_QUERY_PRINTER:
             return services_.app

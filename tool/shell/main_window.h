@@ -1,9 +1,11 @@
 #pragma once
 // MainWindow: the Vantrel's top-level window (template 101). It owns the
 // PrinterContext, the page objects and the PageHost under its three tabs;
-// refuses tab changes while a test runs or the current page holds unsaved
-// changes; answers other Vantrels (VLM_QUERY_PRINTER,
-// VLM_FORWARD_COMMAND_LINE) and closes only through its closing rule.
+// refuses tab changes (a click or another Vantrel's request) while a test
+// runs or the current page holds unsaved changes; answers other Vantrels
+// (VLM_QUERY_PRINTER, VLM_FORWARD_COMMAND_LINE), passes the key filter's
+// reports on to the shown page (Page Up, Page Down, Home and End scroll it)
+// and closes only through its closing rule.
 //
 // It keeps its own connection to the status manager for the printer, with
 // the notifications of "CurrentStatus", "PrinterName" and "PortEx", and
@@ -130,8 +132,10 @@ class MainWindow {
 
     // The closing rule: true when the window ended.
     bool RequestClose();
-    // Selects tab `tab` (when it exists) and shows its pages from `page`.
-    void ApplyForwardedStart(int tab, int page);
+    // Another Vantrel's request: once the current page may be left (the
+    // guards of a tab click), selects tab `tab` (when it exists) and shows
+    // its pages from `page`. False when refused; nothing changed then.
+    bool ApplyForwardedStart(int tab, int page);
 
   private:
     ui::INT_PTR Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
@@ -141,6 +145,12 @@ class MainWindow {
     void KillNotifications();
     void StartStatusWatch();
     ui::INT_PTR OnTabNotify(const ui::NMHDR& hdr);
+    // Whether the shown tab and page may be left: not while a test runs
+    // (which is said), nor when the leave question is answered Cancel.
+    bool MayLeaveTab();
+    // VLM_KEY_ACTIVITY: passes `message` on to the current page, or a scroll
+    // of the page for a scrolling key that the focused control leaves alone.
+    void OnKeyActivity(ui::UINT message, ui::LPARAM key);
     void OnRequestRefresh();
     void OnPrinterNameChanged();
     void OnPortChanged();

@@ -75,8 +75,10 @@ const vantrel::StatusManager& VantrelApp::status_manager() {
 bool VantrelApp::FilterMessage(const ui::MSG& msg) {
     const ui::HWND main = main_window_.load();
     if (!main || (msg.message != ui::WM_KEYDOWN && msg.message != ui::WM_SYSKEYDOWN)) return false;
+    // The key goes along: the main window scrolls the page on some keys.
     if (msg.hwnd == main || ui::IsChild(main, msg.hwnd))
-        ui::PostMessage(main, vantrel::VLM_KEY_ACTIVITY, kKeyActivityForward, 0);
+        ui::PostMessage(main, vantrel::VLM_KEY_ACTIVITY, kKeyActivityForward,
+                        static_cast<ui::LPARAM>(msg.wParam));
     return false;
 }
 

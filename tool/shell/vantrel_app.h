@@ -94,7 +94,8 @@ class VantrelApp {
     void SetMainWindow(ui::HWND hwnd) { main_window_.store(hwnd); }
     ui::HWND main_window() const { return main_window_.load(); }
     // The key filter: a key press for the main window or one of its
-    // descendants posts VLM_KEY_ACTIVITY to it. Never swallows the message.
+    // descendants posts VLM_KEY_ACTIVITY to it, the virtual key in lParam.
+    // Never swallows the message.
     bool FilterMessage(const ui::MSG& msg);
 
     // Ends the run as the user would by closing the main window; callable
