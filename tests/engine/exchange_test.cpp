@@ -5,13 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 
 #include "platform/sync/event.h"
+#include "platform/text/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "tests/engine/engine_fixture.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/pjl_message.h"
+
+namespace ov::link {
+// Reply entries in failure messages.
+void PrintTo(const ReplyEntry& e, std::ostream* os) {
+    *os << '{' << ::testing::PrintToString(e.key) << ", " << ::testing::PrintToString(e.value)
+        << '}';
+}
+}  // namespace ov::link
 
 namespace ov::link::testing {
 namespace {
@@ -406,6 +417,99 @@ TEST_F(DirectTest, JoinsAnOpenQueryWithoutOpeningOrClosingIt) {
     EXPECT_EQ(requests[1], FramePjl(kJoinQuery)) << "sent into the open exchange";
     EXPECT_EQ(main_->refreshes, 1) << "the joining request skipped its readiness check";
     EXPECT_FALSE(sync::Event::OpenNamed(DataEventName(kPrinter)));
+}
+
+// Dialog-less machine checks: the printer answers the command with 0 and then
+// reports the check's progress, one block at a time, until a last report
+// says that the check is over.
+
+constexpr char16_t kMachineCheck[] = u"@PJL IWAIOTCHECK FUNCTION=MAINMTR\r\n";
+constexpr char kDiagHeader[] = "@PJL USTATUS IWADIAG\r\n";
+// DIAGSTATUS of a progress report: the check runs, or it is over.
+constexpr int kCheckRunning = 6;
+constexpr int kCheckWaiting = 7;
+constexpr int kCheckOver = 1;
+
+class MachineCheckTest : public DirectTest {
+  protected:
+    // The printer reports one block per entry of `statuses` after its answer
+    // to the command; `empties` holds, for the answer and each report, how
+    // many polls find nothing before it comes.
+    void Prepare(const std::vector<int>& statuses, std::vector<int> empties) {
+        reports_ = {Block("@PJL IWAIOTCHECK FUNCTION=MAINMTR\r\n", "0")};
+        for (int status : statuses)
+            reports_.push_back(Block(
+                kDiagHeader, "DIAGSTATUS=" + std::to_string(status) + "\r\nFUNCTION=MAINMTR"));
+        empties_ = std::move(empties);
+        ASSERT_EQ(empties_.size(), reports_.size());
+        // The responder runs inside the fake; the answer's empty polls are
+        // scripted before the request.
+        ScriptEmptyPolls(0);
+        fake_.SetResponder([this](const std::u16string&) { return Arrival(0); });
+        page_->answer = [this](const ReplyList& list, ui::LPARAM) -> ui::LRESULT {
+            const ui::LRESULT answer = AnswerAsMachineCheck(list);
+            const std::size_t next = page_->deliveries.size();
+            if (answer == -1 && next < reports_.size()) {
+                ScriptEmptyPolls(next);
+                for (std::string& chunk : Arrival(next))
+                    fake_.QueueReply(std::move(chunk));
+            }
+            return answer;
+        };
+    }
+
+    int RunCheck() { return RunDirect(*page_, kFlagNoPanelLock, kMachineCheck); }
+
+    // The page saw each report alone, in order, the first `n` of them.
+    void ExpectEachReportAlone(std::size_t n) const {
+        std::vector<std::vector<ReplyEntry>> expected;
+        for (std::size_t i = 0; i < n; ++i) {
+            ReplyList entry;
+            EXPECT_TRUE(ParseReply(text::FromAnsi(reports_[i]), entry));
+            expected.push_back({entry.begin(), entry.end()});
+        }
+        std::vector<std::vector<ReplyEntry>> seen;
+        for (const auto& d : page_->deliveries)
+            seen.push_back(d.entries);
+        EXPECT_EQ(seen, expected);
+    }
+
+    // Reads that found nothing ("nothing there yet").
+    std::size_t EmptyReads() const {
+        std::size_t n = 0;
+        for (const auto& call : fake_.Calls())
+            n += call.entry == "GetPrinterStatusA" && call.result == OVSRM_NO_VALUE_YET;
+        return n;
+    }
+
+  private:
+    void ScriptEmptyPolls(std::size_t i) {
+        fake_.ScriptReadResults(
+            std::vector<int>(static_cast<std::size_t>(empties_[i]), OVSRM_NO_VALUE_YET));
+    }
+    // Report `i` as the relay delivers it: like the status service, with
+    // everything the printer has sent since the request. The fake hands one
+    // queued chunk to each ask for a reply, and the exchange asks once before
+    // its first read and once after each empty one.
+    std::vector<std::string> Arrival(std::size_t i) const {
+        std::string since_request;
+        for (std::size_t k = 0; k <= i; ++k)
+            since_request += reports_[k];
+        return std::vector<std::string>(static_cast<std::size_t>(empties_[i]) + 1, since_request);
+    }
+
+    std::vector<std::string> reports_;
+    std::vector<int> empties_;
+};
+
+TEST_F(MachineCheckTest, EachReportReachesThePageOnce) {
+    ASSERT_NO_FATAL_FAILURE(
+        Prepare({kCheckRunning, kCheckWaiting, kCheckRunning, kCheckOver}, {0, 0, 0, 0, 0}));
+
+    EXPECT_EQ(RunCheck(), kOutcomeDone);
+
+    ExpectEachReportAlone(5);
+    EXPECT_FALSE(fake_.ExchangeOpen());
 }
 
 }  // namespace

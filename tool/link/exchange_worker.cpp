@@ -325,6 +325,10 @@ class DirectExchange {
                 return;
             }
             if (answer != -1) return;
+            // Not complete yet: the page has had these entries and cannot
+            // empty the list itself, so the next delivery carries only the
+            // blocks that arrive after them.
+            message_.ClearEntries();
             clear_first = false;
             relay_.AskForReply();
         }
