@@ -163,6 +163,21 @@ ui::LRESULT TestPage::Handle(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam)
     }
 }
 
+ui::LRESULT AnswerAsMachineCheck(const ReplyList& list) {
+    constexpr std::u16string_view kStatus = u"DIAGSTATUS=";
+    ui::LRESULT answer = -1;
+    for (const ReplyEntry& e : list) {
+        if (e.key.find(u"@PJL IWAIOTCHECK") != std::u16string::npos) {
+            answer = e.value == u"0" ? -1 : 0;
+        } else if (const std::size_t at = e.value.find(kStatus); at != std::u16string::npos) {
+            std::u16string_view status = std::u16string_view(e.value).substr(at + kStatus.size());
+            status = status.substr(0, status.find(u"\r\n"));
+            answer = status == u"6" || status == u"7" ? -1 : 0;
+        }
+    }
+    return answer;
+}
+
 PasswordTyper::PasswordTyper(std::vector<std::u16string> entries) : entries_(std::move(entries)) {
     ui::SetThreadIdleHook([this]() -> bool {
         const ui::HWND active = ui::GetActiveWindow();

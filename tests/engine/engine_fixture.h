@@ -107,6 +107,11 @@ class TestPage {
     std::unique_ptr<ExchangeRequester> requester_;
 };
 
+// Answers a reply as the Machine Check page does: -1 (keep reading) while the
+// check runs, that is at the printer's answer 0 to the command and at progress
+// reports with DIAGSTATUS 6 or 7; 0 at any other answer or report.
+ui::LRESULT AnswerAsMachineCheck(const ReplyList& list);
+
 // Acts in the Password dialog whenever it waits for input: types the next
 // entry and presses OK (an empty entry presses Cancel).
 class PasswordTyper {

@@ -5,14 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 
 #include "platform/sync/event.h"
+#include "platform/text/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "tests/engine/engine_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/pjl_message.h"
+
+namespace ov::link {
+// Reply entries in failure messages.
+void PrintTo(const ReplyEntry& e, std::ostream* os) {
+    *os << '{' << ::testing::PrintToString(e.key) << ", " << ::testing::PrintToString(e.value)
+        << '}';
+}
+}  // namespace ov::link
 
 namespace ov::link::testing {
 namespace {
@@ -408,6 +419,171 @@ TEST_F(DirectTest, JoinsAnOpenQueryWithoutOpeningOrClosingIt) {
     EXPECT_EQ(main_->refreshes, 1) << "the joining request skipped its readiness check";
     EXPECT_FALSE(sync::Event::OpenNamed(DataEventName(kPrinter)));
 }
+
+// Dialog-less machine checks: the printer answers the command with 0 and then
+// reports the check's progress, one block at a time, until a last report
+// says that the check is over.
+
+constexpr char16_t kMachineCheck[] = u"@PJL IWAIOTCHECK FUNCTION=MAINMTR\r\n";
+constexpr char kDiagHeader[] = "@PJL USTATUS IWADIAG\r\n";
+// DIAGSTATUS of a progress report: the check runs, or it is over.
+constexpr int kCheckRunning = 6;
+constexpr int kCheckWaiting = 7;
+constexpr int kCheckOver = 1;
+
+// How the relay shows a poll that brings nothing new.
+enum class Quiet {
+    // The read finds no reply.
+    kNothingRead,
+    // The read finds the text of before again and the ask for more answers
+    // that nothing came, as the status service does once the printer has
+    // answered. (Before the answer the read finds nothing either way.)
+    kSameText,
+};
+
+class MachineCheckTest : public DirectTest {
+  protected:
+    // The printer reports one block per entry of `statuses` after its answer
+    // to the command; `empties` holds, for the answer and each report, how
+    // many polls bring nothing before it comes.
+    void Prepare(const std::vector<int>& statuses, std::vector<int> empties,
+                 Quiet quiet = Quiet::kNothingRead) {
+        reports_ = {Block("@PJL IWAIOTCHECK FUNCTION=MAINMTR\r\n", "0")};
+        for (int status : statuses)
+            reports_.push_back(Block(
+                kDiagHeader, "DIAGSTATUS=" + std::to_string(status) + "\r\nFUNCTION=MAINMTR"));
+        empties_ = std::move(empties);
+        quiet_ = quiet;
+        ASSERT_EQ(empties_.size(), reports_.size());
+        // The responder runs inside the fake; the answer's empty polls are
+        // scripted before the request.
+        ScriptEmptyPolls(0);
+        fake_.SetResponder([this](const std::u16string&) { return Arrival(0); });
+        page_->answer = [this](const ReplyList& list, ui::LPARAM) -> ui::LRESULT {
+            const ui::LRESULT answer = AnswerAsMachineCheck(list);
+            const std::size_t next = page_->deliveries.size();
+            if (answer == -1 && next < reports_.size()) {
+                ScriptEmptyPolls(next);
+                for (std::string& chunk : Arrival(next))
+                    fake_.QueueReply(std::move(chunk));
+            }
+            return answer;
+        };
+    }
+
+    int RunCheck() { return RunDirect(*page_, kFlagNoPanelLock, kMachineCheck); }
+
+    // The page saw each report alone, in order, the first `n` of them.
+    void ExpectEachReportAlone(std::size_t n) const {
+        std::vector<std::vector<ReplyEntry>> expected;
+        for (std::size_t i = 0; i < n; ++i) {
+            ReplyList entry;
+            EXPECT_TRUE(ParseReply(text::FromAnsi(reports_[i]), entry));
+            expected.push_back({entry.begin(), entry.end()});
+        }
+        std::vector<std::vector<ReplyEntry>> seen;
+        for (const auto& d : page_->deliveries)
+            seen.push_back(d.entries);
+        EXPECT_EQ(seen, expected);
+    }
+
+  private:
+    bool RepeatsText(std::size_t i) const { return i > 0 && quiet_ == Quiet::kSameText; }
+
+    // The fake hands one queued chunk to each ask for a reply that it carries
+    // out. The exchange asks once before its first read and after each
+    // answer of -1, and once more after each poll that brought nothing.
+    void ScriptEmptyPolls(std::size_t i) {
+        const auto n = static_cast<std::size_t>(empties_[i]);
+        if (RepeatsText(i)) {
+            // The asks answer that nothing came and are not carried out, so
+            // the reads find the last chunk again.
+            fake_.ScriptWriteResults(std::vector<int>(n + 1, OVSRM_NO_VALUE_YET));
+        } else {
+            fake_.ScriptReadResults(std::vector<int>(n, OVSRM_NO_VALUE_YET));
+        }
+    }
+    // Report `i` as the relay delivers it: like the status service, with
+    // everything the printer has sent since the request; queued once for
+    // each ask until it is read.
+    std::vector<std::string> Arrival(std::size_t i) const {
+        std::string since_request;
+        for (std::size_t k = 0; k <= i; ++k)
+            since_request += reports_[k];
+        const std::size_t asks = RepeatsText(i) ? 1 : static_cast<std::size_t>(empties_[i]) + 1;
+        return std::vector<std::string>(asks, since_request);
+    }
+
+    std::vector<std::string> reports_;
+    std::vector<int> empties_;
+    Quiet quiet_ = Quiet::kNothingRead;
+};
+
+TEST_F(MachineCheckTest, EachReportReachesThePageOnce) {
+    ASSERT_NO_FATAL_FAILURE(
+        Prepare({kCheckRunning, kCheckWaiting, kCheckRunning, kCheckOver}, {0, 0, 0, 0, 0}));
+
+    EXPECT_EQ(RunCheck(), kOutcomeDone);
+
+    ExpectEachReportAlone(5);
+    EXPECT_FALSE(fake_.ExchangeOpen());
+}
+
+struct PollCase {
+    const char* name;
+    Quiet quiet;
+    std::vector<int> statuses;  // DIAGSTATUS of the progress reports
+    std::vector<int> empties;   // empty polls before the answer and before each report
+    int outcome;
+    std::size_t delivered;  // replies that reach the page
+};
+
+void PrintTo(const PollCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EmptyPollTest : public MachineCheckTest, public ::testing::WithParamInterface<PollCase> {};
+
+// A check runs as long as the printer keeps reporting: only the polls in a row
+// that bring nothing count towards the limit of seven.
+TEST_P(EmptyPollTest, OnlyEmptyPollsInARowEndTheCheck) {
+    const PollCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Prepare(c.statuses, c.empties, c.quiet));
+
+    EXPECT_EQ(RunCheck(), c.outcome);
+
+    ExpectEachReportAlone(c.delivered);
+    EXPECT_FALSE(fake_.ExchangeOpen());
+}
+
+// Nine reports that the check runs, then the one that it is over.
+std::vector<int> LongCheck() {
+    std::vector<int> statuses(9, kCheckRunning);
+    statuses.push_back(kCheckOver);
+    return statuses;
+}
+
+// In the cases that fail, the last report would come after the seventh empty
+// poll in a row.
+INSTANTIATE_TEST_SUITE_P(
+    MachineCheck, EmptyPollTest,
+    ::testing::Values(PollCase{"NothingReadSixTimesBeforeEachReply", Quiet::kNothingRead,
+                               LongCheck(), std::vector<int>(11, 6), kOutcomeDone, 11},
+                      PollCase{"NothingReadSevenTimesInARow",
+                               Quiet::kNothingRead,
+                               {kCheckRunning, kCheckOver},
+                               {0, 3, 7},
+                               kOutcomeFailed,
+                               2},
+                      PollCase{"SameTextSixTimesBeforeEachReply", Quiet::kSameText, LongCheck(),
+                               std::vector<int>(11, 6), kOutcomeDone, 11},
+                      PollCase{"SameTextSevenTimesInARow",
+                               Quiet::kSameText,
+                               {kCheckRunning, kCheckOver},
+                               {0, 3, 7},
+                               kOutcomeFailed,
+                               2}),
+    [](const ::testing::TestParamInfo<PollCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ov::link::testing

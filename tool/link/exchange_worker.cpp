@@ -25,7 +25,8 @@ constexpr std::uint32_t kNoReplyWaitMs = 1000;
 constexpr int kDirectReadinessPasses = 6;
 constexpr std::uint32_t kDirectRefreshWaitMs = 5000;
 constexpr std::uint32_t kDirectRetryMs = 1000;
-// The exchange ends at the seventh answer that no reply is there yet.
+// The exchange ends at the seventh answer in a row that no reply is there
+// yet.
 constexpr int kDirectNoReplyLimit = 5;
 
 ui::WPARAM OutcomeParam(int outcome) {
@@ -280,7 +281,7 @@ class DirectExchange {
     }
 
     // Counts an answer that no reply is there yet; false when there were
-    // too many.
+    // too many in a row.
     bool CountNoReply() {
         if (no_reply_ > kDirectNoReplyLimit) return false;
         ++no_reply_;
@@ -314,6 +315,11 @@ class DirectExchange {
                 Pause(kDirectRetryMs, closing_);
                 continue;
             }
+            // The relay hands back everything since the request, so a text
+            // other than the last one means the printer has sent something:
+            // a check that keeps reporting is not cut off by the quiet polls
+            // between its reports.
+            if (text != message_.ReplyText()) no_reply_ = 0;
             if (!message_.SetReply(text, clear_first)) {
                 if (relay_.AskForReply() == OVSRM_NO_VALUE_YET && !CountNoReply()) return;
                 Pause(kDirectRetryMs, closing_);
@@ -329,6 +335,10 @@ class DirectExchange {
                 return;
             }
             if (answer != -1) return;
+            // Not complete yet: the page has had these entries and cannot
+            // empty the list itself, so the next delivery carries only the
+            // blocks that arrive after them.
+            message_.ClearEntries();
             clear_first = false;
             relay_.AskForReply();
         }

@@ -105,7 +105,9 @@ DirectRequest SnapshotRequest(const ExchangeRequester& page);
 
 // The dialog-less exchange (mode 4) on the calling thread. Posts
 // VLM_EXCHANGE_DONE with the outcome to the request's window and returns the
-// outcome.
+// outcome. After the page answered -1, the next VLM_PJL_REPLY carries only the
+// entries that arrived since. The exchange fails at the seventh poll in a row
+// that finds no reply.
 int RunDirectExchange(ExchangeRequester& page, DirectRequest request);
 
 }  // namespace ov::link

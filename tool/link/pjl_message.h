@@ -36,6 +36,9 @@ class PjlMessage {
     // complete reply contributes only what follows them; when nothing follows,
     // the reply is incomplete (nothing new has come).
     bool SetReply(std::u16string_view text, bool clear_first);
+    // Empties the entry list but remembers the blocks taken, so that the next
+    // SetReply without `clear_first` holds only the blocks that follow them.
+    void ClearEntries() { entries_.Clear(); }
 
     const ReplyList& Entries() const { return entries_; }
     const std::u16string& Framed() const { return framed_; }
