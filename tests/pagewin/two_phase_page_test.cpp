@@ -44,8 +44,7 @@ class TwoPhasePage : public SettingsPage {
     void ShowValues() override { SetText(2000, settings().values[0], u"--"); }
     int StoreReply(const ReplyList& list, Verification& verify) override {
         ++replies_stored;
-        if (const ReplyEntry* e = list.Find(kTimeout))
-            verify.Take(settings().values[0], e->value, settings().changed[0]);
+        if (const ReplyEntry* e = list.Find(kTimeout)) verify.Take(settings().At(0), e->value);
         return 0;
     }
 };

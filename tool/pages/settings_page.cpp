@@ -76,6 +76,8 @@ void StoredSettings::ClearValues() {
 
 void StoredSettings::ClearChanged() {
     std::fill(changed.begin(), changed.end(), false);
+    for (auto& v : pending)
+        v.clear();
 }
 
 // Marks programmatic changes of the controls, whose notifications are not
@@ -330,7 +332,10 @@ int SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lParam) {
     const std::u16string tag_before = context_->service_tag;
     Verification verify(verify_pass);
     if (const int r = StoreReply(*list, verify); r != kReplyAccepted) return r;
+    // A difference leaves the controls with the user's choices, which stay
+    // pending for the next Apply; the apply buttons stay enabled.
     if (verify.Failed()) return kReplyVerifyFailed;
+    verify.Commit();
 
     data_acquired_ = true;
     {

@@ -11,9 +11,11 @@
 //     (or runs phase 1 of the two-phase read); a failed read empties the
 //     stored values, shows the defaults and disables the controls;
 //   - VLM_PJL_REPLY: 1 without a list, -1 while the reply is incomplete,
-//     2 when a verification pass finds a difference, else 0 after storing and
-//     showing the values, clearing the changed flags, disabling the apply
-//     buttons and posting the page's notifications to the main window;
+//     2 when a verification pass finds a difference (the controls keep the
+//     user's choices, which stay pending for the next Apply, and the apply
+//     buttons stay enabled), else 0 after storing and showing the printer's
+//     values, dropping what was pending, disabling the apply buttons and
+//     posting the page's notifications to the main window;
 //   - the two-phase read (VLM_DEFER_READ_*: a 3000 ms timer, then
 //     VLM_READ_*);
 //   - editing: a selection change, click or text change in a check box,
@@ -54,14 +56,20 @@
 
 namespace ov::pages {
 
-// The stored printer values of a page (one per setting, as last read or
-// sent) and their changed flags.
+// The settings of a page (builders.h): the values the printer last reported,
+// the values sent or to be sent that it has not confirmed yet, and the flags
+// that mark those.
 struct StoredSettings {
     std::vector<std::u16string> values;
+    std::vector<std::u16string> pending;
     std::deque<bool> changed;  // a deque, so each flag can be handed out as bool&
 
-    explicit StoredSettings(std::size_t count = 0) : values(count), changed(count, false) {}
+    explicit StoredSettings(std::size_t count = 0)
+        : values(count), pending(count), changed(count, false) {}
+    // Setting `i` for the builders and the verification.
+    SettingRef At(std::size_t i) { return {values.at(i), pending.at(i), changed.at(i)}; }
     void ClearValues();
+    // Nothing is pending any more.
     void ClearChanged();
 };
 
@@ -106,8 +114,8 @@ class SettingsPage : public shell::HostedPage {
     // default).
     virtual void ClearValues() { settings_.ClearValues(); }
     // Stores a complete reply. Settings go through `verify.Take` so that a
-    // verification pass compares instead of storing. Returns 0, or a value
-    // of the page's own that VLM_PJL_REPLY answers.
+    // verification pass compares what was sent with what the printer reports.
+    // Returns 0, or a value of the page's own that VLM_PJL_REPLY answers.
     virtual int StoreReply(const ReplyList& list, Verification& verify) = 0;
     // A phase-1 reply of a two-phase read was taken (AutoPowerOff is set and
     // phase 2 asked for); pages that show something at this point do it here.
