@@ -1,6 +1,7 @@
 // A settings page applying its settings through the service to the simulated
 // printer: what the page holds, shows and sends again when an apply does not
-// reach the printer or the printer does not take a value.
+// reach the printer or the printer does not take a value, and the read-back
+// of a page that reads in two phases.
 
 #include <gtest/gtest.h>
 
@@ -165,10 +166,11 @@ struct ReadBackCase {
 
 class ReadBackTest : public PageTest, public ::testing::WithParamInterface<ReadBackCase> {};
 
-// The read-back after an apply is compared with what was sent. A value the
-// printer did not take is not held as stored: the page holds the printer's
-// value, keeps the user's choice in the control for the next Apply, and a new
-// read shows the printer's values.
+// The read-back after an apply is compared with what was sent, on a page that
+// reads in two phases as on any other. A value the printer did not take is
+// not held as stored: the page holds the printer's value, keeps the user's
+// choice in the control for the next Apply, and a new read shows the
+// printer's values.
 TEST_P(ReadBackTest, ThePrintersAnswerDecides) {
     const ReadBackCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(ShowPage(c.reading));
@@ -203,7 +205,9 @@ TEST_P(ReadBackTest, ThePrintersAnswerDecides) {
 INSTANTIATE_TEST_SUITE_P(
     E2e, ReadBackTest,
     ::testing::Values(ReadBackCase{"OnePhaseTaken", Reading::kOnePhase, u"45", true},
-                      ReadBackCase{"OnePhaseNotTaken", Reading::kOnePhase, u"4", false}),
+                      ReadBackCase{"OnePhaseNotTaken", Reading::kOnePhase, u"4", false},
+                      ReadBackCase{"TwoPhasesTaken", Reading::kTwoPhases, u"45", true},
+                      ReadBackCase{"TwoPhasesNotTaken", Reading::kTwoPhases, u"4", false}),
     [](const ::testing::TestParamInfo<ReadBackCase>& info) {
         return std::string(info.param.name);
     });
@@ -312,6 +316,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ServiceBusy", Reading::kOnePhase, Cause::kServiceBusy, {kSendBusy}},
         FailureCase{"PrinterRefusesChange",
                     Reading::kOnePhase,
+                    Cause::kPrinterRefusesChange,
+                    {kSendFailed}},
+        FailureCase{"TwoPhasesPrinterRefusesChange",
+                    Reading::kTwoPhases,
                     Cause::kPrinterRefusesChange,
                     {kSendFailed}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

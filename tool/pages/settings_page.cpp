@@ -136,6 +136,13 @@ ui::HWND SettingsPage::Item(int control_id) const {
     return hwnd_ ? ui::GetDlgItem(hwnd_, control_id) : 0;
 }
 
+QueryTable SettingsPage::FullReadTable() const {
+    const PhaseTwoLists* lists = TwoPhaseLists();
+    if (!lists || !context_) return Query();
+    return ChooseQueryList(*lists, context_->device_texts[shell::kAutoPowerOffText],
+                           context_->new_firmware.load() != 0);
+}
+
 int SettingsPage::ContentHeight() const {
     return client_height_at_init_;
 }
@@ -287,12 +294,8 @@ void SettingsPage::DeferPhaseTwo(bool with_auto_off) {
 
 void SettingsPage::StartPhaseTwo(bool with_auto_off) {
     (void)with_auto_off;  // the list follows AutoPowerOff as the probe left it
-    const PhaseTwoLists* lists = TwoPhaseLists();
-    if (!lists) return;
-    const QueryTable list =
-        ChooseQueryList(*lists, context_->device_texts[shell::kAutoPowerOffText],
-                        context_->new_firmware.load() != 0);
-    if (!StartQuery(list) && Alive()) ReadFailed();
+    if (!TwoPhaseLists()) return;
+    if (!StartQuery(FullReadTable()) && Alive()) ReadFailed();
 }
 
 void SettingsPage::ReadFailed() {
@@ -309,19 +312,18 @@ int SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lParam) {
     if (!list) return kReplyNothingToDo;
     const bool verify_pass = (static_cast<std::uint64_t>(lParam) & VERIFY_PASS) != 0;
 
-    QueryTable table = Query();
-    const PhaseTwoLists* lists = TwoPhaseLists();
-    if (lists) {
-        if (two_phase_.ExpectsPhaseOne()) {
-            const ProbeOutcome probe = two_phase_.OnPhaseOneReply(*list);
-            context_->device_texts[shell::kAutoPowerOffText] = probe.auto_power_off;
-            ui::PostMessage(hwnd_, probe.defer_message);
-            OnPhaseOneReply(*list);
-            return kReplyAccepted;
-        }
-        table = ChooseQueryList(*lists, context_->device_texts[shell::kAutoPowerOffText],
-                                context_->new_firmware.load() != 0);
+    // The read-back after an apply answers the apply's re-query, on a
+    // two-phase page too: it is compared, never taken for a new probe, and
+    // the phase of the page's own read stays as it is.
+    const PhaseTwoLists* lists = verify_pass ? nullptr : TwoPhaseLists();
+    if (lists && two_phase_.ExpectsPhaseOne()) {
+        const ProbeOutcome probe = two_phase_.OnPhaseOneReply(*list);
+        context_->device_texts[shell::kAutoPowerOffText] = probe.auto_power_off;
+        ui::PostMessage(hwnd_, probe.defer_message);
+        OnPhaseOneReply(*list);
+        return kReplyAccepted;
     }
+    const QueryTable table = verify_pass ? RequeryTable() : FullReadTable();
     // An incomplete reply leaves everything as it is, the phase included: the
     // engine reads on and delivers the longer reply.
     if (!IsReplyComplete(*list, table)) return kReplyIncomplete;

@@ -15,7 +15,10 @@
 //     user's choices, which stay pending for the next Apply, and the apply
 //     buttons stay enabled), else 0 after storing and showing the printer's
 //     values, dropping what was pending, disabling the apply buttons and
-//     posting the page's notifications to the main window;
+//     posting the page's notifications to the main window. The read-back
+//     after an apply (VERIFY_PASS) is always compared with what was sent, on
+//     a two-phase page too, where it answers the phase-2 list chosen for the
+//     printer and is never taken for a new phase 1;
 //   - the two-phase read (VLM_DEFER_READ_*: a 3000 ms timer, then
 //     VLM_READ_*);
 //   - editing: a selection change, click or text change in a check box,
@@ -137,7 +140,9 @@ class SettingsPage : public shell::HostedPage {
     // The exchange of an apply: readiness class, flags and re-query table.
     virtual int ApplyReadinessClass() const { return 0; }
     virtual std::uint32_t ApplyFlags() const { return 0; }
-    virtual QueryTable RequeryTable() const { return Query(); }
+    // The re-query reads what a complete read reads: the query table, or the
+    // phase-2 list chosen for the printer.
+    virtual QueryTable RequeryTable() const { return FullReadTable(); }
     // A settings control was edited (after the apply buttons were enabled),
     // or any other command arrived; pages enable dependent controls here.
     virtual void OnEdited(int control_id, int code) {
@@ -154,6 +159,10 @@ class SettingsPage : public shell::HostedPage {
     const StringSource& strings() const { return strings_; }
     StoredSettings& settings() { return settings_; }
     ui::HWND Item(int control_id) const;
+    // What a complete read of the page asks for: its query table, or on a
+    // two-phase page the phase-2 list chosen by AutoPowerOff and the
+    // firmware date.
+    QueryTable FullReadTable() const;
 
     // Captions of the table (string id -1: left alone); fit-to-text controls
     // are sized to their text (+15, +4 pixels). False when a control is
