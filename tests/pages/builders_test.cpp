@@ -96,6 +96,14 @@ TEST(ComboTest, ValueTablesFillSelectAndMap) {
     EXPECT_EQ(TextOrFallback(u"", u"--"), u"--");
 }
 
+// One setting as a page holds it.
+struct Slot {
+    std::u16string stored;
+    std::u16string pending;
+    bool changed = false;
+    SettingRef ref() { return {stored, pending, changed}; }
+};
+
 TEST(BuilderTest, ChangeRule) {
     struct Case {
         const char* name;
@@ -104,47 +112,47 @@ TEST(BuilderTest, ChangeRule) {
         bool changed;
         Compare compare;
         std::u16string command;
-        std::u16string stored_after;
+        std::u16string pending_after;
         bool changed_after;
     };
     const std::u16string fmt = u"@PJL DEFAULT TIMEOUT=%s\r\n";
     const Case cases[] = {
-        {"unchanged", u"30", u"30", false, Compare::kExact, u"", u"30", false},
+        {"unchanged", u"30", u"30", false, Compare::kExact, u"", u"", false},
         {"changed", u"45", u"30", false, Compare::kExact, u"@PJL DEFAULT TIMEOUT=45\r\n", u"45",
          true},
         {"flag already set sends again", u"30", u"30", true, Compare::kExact,
          u"@PJL DEFAULT TIMEOUT=30\r\n", u"30", true},
         {"case-insensitive builders ignore case", u"normal", u"NORMAL", false, Compare::kIgnoreCase,
-         u"", u"NORMAL", false},
+         u"", u"", false},
         {"text builder compares exactly", u"abc", u"ABC", false, Compare::kExact,
          u"@PJL DEFAULT TIMEOUT=abc\r\n", u"abc", true},
-        {"empty value never sent", u"", u"30", true, Compare::kExact, u"", u"30", true},
+        {"empty value never sent", u"", u"30", true, Compare::kExact, u"", u"", true},
         {"line break cannot add a command", u"30\r\n@PJL REBOOT", u"30", false, Compare::kExact,
-         u"", u"30", false},
+         u"", u"", false},
         {"stored empty after a failed read", u"15", u"", false, Compare::kExact,
          u"@PJL DEFAULT TIMEOUT=15\r\n", u"15", true},
     };
     for (const auto& c : cases) {
-        std::u16string stored = c.stored;
-        bool changed = c.changed;
-        EXPECT_EQ(BuildCommand(c.new_value, stored, fmt, changed, c.compare), c.command) << c.name;
-        EXPECT_EQ(stored, c.stored_after) << c.name;
-        EXPECT_EQ(changed, c.changed_after) << c.name;
+        Slot setting{c.stored, u"", c.changed};
+        EXPECT_EQ(BuildCommand(c.new_value, setting.ref(), fmt, c.compare), c.command) << c.name;
+        EXPECT_EQ(setting.stored, c.stored) << c.name << ": the printer has not taken anything yet";
+        EXPECT_EQ(setting.pending, c.pending_after) << c.name;
+        EXPECT_EQ(setting.changed, c.changed_after) << c.name;
     }
 }
 
 TEST(BuilderTest, ValueSources) {
     const FakeStrings s;
     const std::u16string fmt = u"V=%s\r\n";
-    auto fresh = [](std::u16string stored = u"") { return std::make_pair(stored, false); };
+    auto fresh = [](std::u16string stored = u"") { return Slot{std::move(stored), u"", false}; };
 
     ComboModel tone;
     FillFromValues(tone, kTone, 2, 7438, s);
-    auto [st, ch] = fresh(u"OFF");
-    EXPECT_EQ(BuildFromCombo(tone, st, fmt, ch), u"V=NORMAL\r\n");
+    Slot t = fresh(u"OFF");
+    EXPECT_EQ(BuildFromCombo(tone, t.ref(), fmt), u"V=NORMAL\r\n");
     tone.selected = -1;
-    ch = true;
-    EXPECT_EQ(BuildFromCombo(tone, st, fmt, ch), u"") << "no selection, no command";
+    EXPECT_TRUE(t.changed);
+    EXPECT_EQ(BuildFromCombo(tone, t.ref(), fmt), u"") << "no selection, no command";
 
     ComboModel zone;
     zone.items = {{u"UTC +5:45", u"5:45"}, {u"UTC -3:30", u"-3:30"}, {u"UTC 0:00", u"0:00"}};
@@ -154,48 +162,49 @@ TEST(BuilderTest, ValueSources) {
     };
     for (const Zone& z : {Zone{0, u"5", u"45"}, Zone{1, u"-3", u"30"}, Zone{2, u"0", u"0"}}) {
         zone.selected = z.index;
-        auto [h, hc] = fresh(u"-5");
-        auto [m, mc] = fresh(u"0");
-        BuildFromTimeCombo(zone, TimePart::kHour, h, u"%s", hc);
-        BuildFromTimeCombo(zone, TimePart::kMinute, m, u"%s", mc);
-        EXPECT_EQ(h, z.hour);
-        EXPECT_EQ(m, z.minute);
-        EXPECT_EQ(mc, z.minute != u"0");
+        Slot h = fresh(u"-5");
+        Slot m = fresh(u"0");
+        EXPECT_EQ(BuildFromTimeCombo(zone, TimePart::kHour, h.ref(), u"%s"), z.hour);
+        EXPECT_EQ(BuildFromTimeCombo(zone, TimePart::kMinute, m.ref(), u"%s"),
+                  z.minute != u"0" ? z.minute : u"");
+        EXPECT_EQ(m.changed, z.minute != u"0");
     }
     EXPECT_EQ(TimeValuePart(u"+9:05", TimePart::kHour), u"9");
     EXPECT_EQ(TimeValuePart(u"+9:05", TimePart::kMinute), u"5");
     EXPECT_EQ(TimeValuePart(u"0+5:00", TimePart::kHour), u"5") << "one leading 0, then one +";
     EXPECT_EQ(TimeValuePart(u"12", TimePart::kMinute), u"") << "no colon, no minute";
 
-    auto [c1, cc1] = fresh(u"OFF");
-    EXPECT_EQ(BuildFromCheck(true, c1, fmt, cc1), u"V=ON\r\n");
-    auto [c2, cc2] = fresh(u"off");
-    EXPECT_EQ(BuildFromCheck(false, c2, fmt, cc2), u"");
+    Slot c1 = fresh(u"OFF");
+    EXPECT_EQ(BuildFromCheck(true, c1.ref(), fmt), u"V=ON\r\n");
+    Slot c2 = fresh(u"off");
+    EXPECT_EQ(BuildFromCheck(false, c2.ref(), fmt), u"");
 
     const DateTime picked{2024, 3, 7, 9, 5, 0};
-    auto [y, yc] = fresh(u"2024");
-    EXPECT_EQ(BuildFromDateTime(picked, DateTimeField::kYear, y, fmt, yc), u"");
-    auto [mo, moc] = fresh(u"12");
-    EXPECT_EQ(BuildFromDateTime(picked, DateTimeField::kMonth, mo, fmt, moc), u"V=3\r\n");
-    auto [mi, mic] = fresh(u"4");
-    EXPECT_EQ(BuildFromDateTime(picked, DateTimeField::kMinute, mi, fmt, mic), u"V=5\r\n");
+    Slot y = fresh(u"2024");
+    EXPECT_EQ(BuildFromDateTime(picked, DateTimeField::kYear, y.ref(), fmt), u"");
+    Slot mo = fresh(u"12");
+    EXPECT_EQ(BuildFromDateTime(picked, DateTimeField::kMonth, mo.ref(), fmt), u"V=3\r\n");
+    Slot mi = fresh(u"4");
+    EXPECT_EQ(BuildFromDateTime(picked, DateTimeField::kMinute, mi.ref(), fmt), u"V=5\r\n");
 
-    auto [b, bc] = fresh(u"3");
-    EXPECT_EQ(BuildFromBase2Text(u"00000011", b, fmt, bc), u"");
-    EXPECT_EQ(BuildFromBase2Text(u"10000001", b, fmt, bc), u"V=129\r\n");
+    Slot b = fresh(u"3");
+    EXPECT_EQ(BuildFromBase2Text(u"00000011", b.ref(), fmt), u"");
+    EXPECT_EQ(BuildFromBase2Text(u"10000001", b.ref(), fmt), u"V=129\r\n");
     EXPECT_EQ(Base2ToDecimal(u""), u"");
     EXPECT_EQ(Base2ToDecimal(u"x1"), u"");
 
-    auto [u, uc] = fresh(u"1260");
-    EXPECT_EQ(BuildFromUnitText(u"0.21", 0, u, fmt, uc), u"") << "0.21 x 6000 is 1260, not 1259";
-    EXPECT_EQ(BuildFromUnitText(u"0.5", 0, u, fmt, uc), u"V=3000\r\n");
-    EXPECT_EQ(BuildFromUnitText(u"", 0, u, fmt, uc), u"");
+    Slot u = fresh(u"1260");
+    EXPECT_EQ(BuildFromUnitText(u"0.21", 0, u.ref(), fmt), u"") << "0.21 x 6000 is 1260, not 1259";
+    EXPECT_EQ(BuildFromUnitText(u"0.5", 0, u.ref(), fmt), u"V=3000\r\n");
+    EXPECT_EQ(BuildFromUnitText(u"", 0, u.ref(), fmt), u"");
 
     EXPECT_EQ(JoinCommands({u"A\r\n", u"", u"B\r\n"}), u"A\r\nB\r\n");
 }
 
 TEST(VerificationTest, ReplyValuesByFlags) {
+    // The printer held 30; 45 was sent when the flag is set.
     struct Case {
+        const char* name;
         bool verify_pass;
         bool changed;
         std::u16string reply;
@@ -203,23 +212,35 @@ TEST(VerificationTest, ReplyValuesByFlags) {
         std::u16string stored_after;
     };
     const Case cases[] = {
-        {false, false, u"45", VerifyStep::kTaken, u"45"},
-        {true, true, u"30", VerifyStep::kMatched, u"30"},
-        {true, true, u"45", VerifyStep::kMismatch, u"30"},
-        {true, false, u"45", VerifyStep::kSkipped, u"30"},
-        {false, true, u"45", VerifyStep::kSkipped, u"30"},
+        {"read", false, false, u"45", VerifyStep::kTaken, u"45"},
+        {"read with a value pending", false, true, u"50", VerifyStep::kTaken, u"50"},
+        {"printer took it, ignoring case", true, true, u"45", VerifyStep::kMatched, u"45"},
+        {"printer kept its value", true, true, u"30", VerifyStep::kMismatch, u"30"},
+        {"printer holds a third value", true, true, u"50", VerifyStep::kMismatch, u"50"},
+        {"unchanged setting in a pass", true, false, u"50", VerifyStep::kDeferred, u"30"},
     };
     for (const auto& c : cases) {
-        std::u16string stored = u"30";
-        EXPECT_EQ(TakeReplyValue(stored, c.reply, c.verify_pass, c.changed), c.step);
-        EXPECT_EQ(stored, c.stored_after);
+        Slot setting{u"30", c.changed ? u"45" : u"", c.changed};
+        EXPECT_EQ(TakeReplyValue(setting.ref(), c.reply, c.verify_pass), c.step) << c.name;
+        EXPECT_EQ(setting.stored, c.stored_after) << c.name;
+        EXPECT_EQ(setting.changed, c.changed) << c.name << ": the page clears the flag";
     }
-    std::u16string a = u"on", b = u"OFF";
-    Verification pass(true);
-    pass.Take(a, u"ON", true);
-    EXPECT_FALSE(pass.Failed()) << "compared ignoring case";
-    pass.Take(b, u"ON", true);
-    EXPECT_TRUE(pass.Failed());
+
+    // A pass: the pending values compared ignoring case; the unchanged
+    // settings follow the printer only when nothing differed.
+    for (const bool differs : {false, true}) {
+        SCOPED_TRACE(differs);
+        Slot sent{u"OFF", u"on", true};
+        Slot other{u"15", u"", false};
+        Verification pass(true);
+        pass.Take(sent.ref(), differs ? u"OFF" : u"ON");
+        pass.Take(other.ref(), u"20");
+        pass.Commit();
+        EXPECT_EQ(pass.Failed(), differs);
+        EXPECT_EQ(sent.stored, differs ? u"OFF" : u"ON") << "what the printer reports";
+        EXPECT_EQ(sent.pending, u"on") << "kept for the next Apply";
+        EXPECT_EQ(other.stored, differs ? u"15" : u"20");
+    }
 }
 
 TEST(UnitsTest, ConversionTable) {

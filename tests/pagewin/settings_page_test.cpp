@@ -84,18 +84,17 @@ class SamplePage : public SettingsPage {
         }
         for (std::size_t i = 0; i < 3; ++i)
             if (const ReplyEntry* e = list.Find(kSettingQueries[i]))
-                verify.Take(settings().values[i], e->value, settings().changed[i]);
+                verify.Take(settings().At(i), e->value);
         return vantrel::ReplyAnswer::kAccepted;
     }
     std::u16string BuildCommands(bool) override {
         StoredSettings& s = settings();
         return JoinCommands({
-            BuildFromCombo(ReadCombo(kTypeCombo), s.values[0], u"@PJL DEFAULT IWATYPE=%s\r\n",
-                           s.changed[0]),
+            BuildFromCombo(ReadCombo(kTypeCombo), s.At(0), u"@PJL DEFAULT IWATYPE=%s\r\n"),
             BuildFromCheck(ui::IsDlgButtonChecked(hwnd(), kAutoLogCheck) == ui::BST_CHECKED,
-                           s.values[1], u"@PJL DEFAULT IWAAUTOLOG=%s\r\n", s.changed[1]),
-            BuildFromText(ui::GetDlgItemText(hwnd(), kTimeoutEdit), s.values[2],
-                          u"@PJL DEFAULT TIMEOUT=%s\r\n", s.changed[2]),
+                           s.At(1), u"@PJL DEFAULT IWAAUTOLOG=%s\r\n"),
+            BuildFromText(ui::GetDlgItemText(hwnd(), kTimeoutEdit), s.At(2),
+                          u"@PJL DEFAULT TIMEOUT=%s\r\n"),
         });
     }
 };
@@ -107,10 +106,10 @@ ReplyList Parse(std::u16string_view text) {
 }
 
 std::u16string Reply(std::u16string_view tag, std::u16string_view options,
-                     std::u16string_view type = u"MONO") {
+                     std::u16string_view type = u"MONO", std::u16string_view timeout = u"15") {
     return std::u16string(kDevice) + u"SERVICETAG=" + std::u16string(tag) + u"\r\n\f" + kOptions +
            std::u16string(options) + u"\r\n\f" + kType + std::u16string(type) + u"\r\n\f" +
-           kAutoLog + u"ON\r\n\f" + kTimeout + u"15\r\n\f";
+           kAutoLog + u"ON\r\n\f" + kTimeout + std::u16string(timeout) + u"\r\n\f";
 }
 
 class SettingsPageTest : public PageWindowTest {
@@ -222,7 +221,9 @@ TEST_F(SettingsPageTest, ApplySendsOnlyTheChangesAndVerifiesThem) {
         EXPECT_EQ(OneWay(), std::vector<std::u16string>{u"@PJL DEFAULT IWATYPE=COLOR\r\n"});
         EXPECT_EQ(Queries(), std::vector<std::u16string>{QueryCommandText(kQuery)})
             << "the settings are read back";
-        EXPECT_EQ(page.stored().values[0], u"COLOR") << "a difference keeps what was sent";
+        EXPECT_EQ(page.stored().values[0], text::FromUtf8(c.printer_after))
+            << "what the printer reports, never what it did not take";
+        EXPECT_EQ(d.ComboSelection(kTypeCombo), 0);
         if (c.verified) {
             EXPECT_TRUE(TakeBoxes().empty());
             EXPECT_FALSE(d.Enabled(kApplyButton));
@@ -238,7 +239,7 @@ TEST_F(SettingsPageTest, ApplySendsOnlyTheChangesAndVerifiesThem) {
 TEST_F(SettingsPageTest, VerificationPassAnswers) {
     ShowPage();
     Reload();
-    // An apply whose read-back never comes: the type stays marked as changed.
+    // An apply whose read-back never comes: the type stays pending.
     ASSERT_TRUE(d.Select(kTypeCombo, 0));
     printer_.bodies.clear();
     ASSERT_TRUE(d.Click(kApplyButton));
@@ -246,18 +247,22 @@ TEST_F(SettingsPageTest, VerificationPassAnswers) {
     ASSERT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
     ASSERT_TRUE(page.stored().changed[0]);
 
-    // The read-back after an apply, in order.
+    // The read-back after an apply, in order. Meanwhile the time-out was set
+    // to 20 at the printer: a failed pass leaves it as the page shows it, so
+    // that the next Apply does not send 15 back over it.
     struct Case {
         const char* name;
         std::u16string reply;  // empty: no list
         vantrel::ReplyAnswer answer;
+        std::u16string_view type, timeout;  // stored after the answer
+        bool pending;
     };
     const std::vector<Case> cases = {
-        {"no list", u"", vantrel::ReplyAnswer::kNothingToDo},
-        {"printer differs", Reply(u"ABC123", u"DUPLEX", u"MONO"),
-         vantrel::ReplyAnswer::kVerifyFailed},
-        {"printer agrees, ignoring case", Reply(u"ABC123", u"DUPLEX", u"color"),
-         vantrel::ReplyAnswer::kAccepted},
+        {"no list", u"", vantrel::ReplyAnswer::kNothingToDo, u"MONO", u"15", true},
+        {"printer differs", Reply(u"ABC123", u"DUPLEX", u"MONO", u"20"),
+         vantrel::ReplyAnswer::kVerifyFailed, u"MONO", u"15", true},
+        {"printer agrees, ignoring case", Reply(u"ABC123", u"DUPLEX", u"color", u"20"),
+         vantrel::ReplyAnswer::kAccepted, u"color", u"20", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,10 +271,88 @@ TEST_F(SettingsPageTest, VerificationPassAnswers) {
                                   hwnd, vantrel::VLM_PJL_REPLY, 0, vantrel::VERIFY_PASS))
                             : Deliver(c.reply, vantrel::VERIFY_PASS);
         EXPECT_EQ(r, c.answer);
+        EXPECT_EQ(page.stored().values[0], c.type);
+        EXPECT_EQ(page.stored().values[2], c.timeout);
+        EXPECT_EQ(page.stored().changed[0], c.pending);
+        EXPECT_EQ(d.Enabled(kApplyButton), c.pending);
+        EXPECT_EQ(d.ComboSelection(kTypeCombo), 0) << "Color Laser, chosen and then confirmed";
     }
-    EXPECT_EQ(page.stored().values[0], u"COLOR") << "a verification pass never stores";
-    EXPECT_FALSE(page.stored().changed[0]) << "cleared after the successful pass";
+    EXPECT_EQ(d.Text(kTimeoutEdit), u"20") << "the confirmed pass shows the printer's values";
+}
+
+// An apply that fails leaves the printer's value stored and the user's
+// choice in its control, pending: the next Apply sends it again, and only
+// the printer's confirmation stores it.
+TEST_F(SettingsPageTest, FailedApplyKeepsTheChoicePendingUntilThePrinterTakesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(TablePrinter&)> fail;
+    };
+    const std::vector<Case> cases = {
+        {"read-back never answered", [](TablePrinter& p) { p.bodies.clear(); }},
+        {"printer kept its value", [](TablePrinter& p) { p.bodies[kTimeout] = "15"; }},
+    };
+    const std::vector<std::u16string> sent = {u"@PJL DEFAULT TIMEOUT=45\r\n"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answering = printer_.bodies;
+        ShowPage();
+        Reload();
+        TakeBoxes();
+        ForgetTraffic();
+
+        ASSERT_TRUE(d.Type(kTimeoutEdit, u"45"));
+        c.fail(printer_);
+        ASSERT_TRUE(d.Click(kApplyButton));
+        Pump();
+
+        EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
+        EXPECT_EQ(OneWay(), sent);
+        EXPECT_EQ(page.stored().values[2], u"15") << "what the printer holds";
+        EXPECT_EQ(d.Text(kTimeoutEdit), u"45") << "the user's choice";
+        EXPECT_TRUE(d.Enabled(kApplyButton));
+
+        // This time the printer takes it.
+        printer_.bodies = answering;
+        printer_.bodies[kTimeout] = "45";
+        ForgetTraffic();
+        ASSERT_TRUE(d.Click(kApplyButton));
+        Pump();
+
+        EXPECT_EQ(OneWay(), sent) << "sent again";
+        EXPECT_TRUE(TakeBoxes().empty());
+        EXPECT_EQ(page.stored().values[2], u"45");
+        EXPECT_FALSE(page.stored().changed[2]);
+        EXPECT_FALSE(d.Enabled(kApplyButton));
+        printer_.bodies = answering;
+    }
+}
+
+// What the printer did not take is never shown as held: after a failed
+// apply a new visit and a new read show the printer's value, which the user
+// can then choose again.
+TEST_F(SettingsPageTest, AfterAFailedApplyThePageShowsThePrintersValues) {
+    ShowPage();
+    Reload();
+    ASSERT_TRUE(d.Select(kTypeCombo, 0));  // Color Laser; the printer keeps MONO
+    ASSERT_TRUE(d.Click(kApplyButton));
+    Pump();
+    ASSERT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
+
+    ui::DestroyWindow(hwnd);
+    ShowPage();
+    EXPECT_EQ(d.ComboSelection(kTypeCombo), 1) << "a new visit shows the printer's Monochrome";
+    Reload();
+    EXPECT_EQ(d.ComboSelection(kTypeCombo), 1) << "and so does the read";
+    EXPECT_EQ(page.stored().values[0], u"MONO");
+    EXPECT_FALSE(page.stored().changed[0]);
     EXPECT_FALSE(d.Enabled(kApplyButton));
+
+    ForgetTraffic();
+    ASSERT_TRUE(d.Select(kTypeCombo, 0));
+    ASSERT_TRUE(d.Click(kApplyButton));
+    Pump();
+    EXPECT_EQ(OneWay(), std::vector<std::u16string>{u"@PJL DEFAULT IWATYPE=COLOR\r\n"});
 }
 
 TEST_F(SettingsPageTest, IncompleteReplyLeavesThePageAlone) {

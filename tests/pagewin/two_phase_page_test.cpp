@@ -23,7 +23,8 @@ constexpr QueryRecord kWith[] = {Presence(kTimeout), Presence(kAutoSwitch)};
 constexpr QueryRecord kWithOldFirmware[] = {Presence(kTimeout), Presence(kOffMode)};
 constexpr PhaseTwoLists kLists{kWithout, kWith, kWithOldFirmware};
 
-constexpr ControlEntry kControls[] = {{2000, kNoCaption, false}};
+constexpr int kTimeoutEdit = 2000;
+constexpr ControlEntry kControls[] = {{kTimeoutEdit, kNoCaption, false}};
 
 class TwoPhasePage : public SettingsPage {
   public:
@@ -36,18 +37,22 @@ class TwoPhasePage : public SettingsPage {
         return ui::ParseDialogTemplate(
                    "dialog 1\nsize 200 100\nstyle child controlparent\n"
                    "control static 54 0 0 0 0\n"
-                   "control edit 2000 10 10 60 12\n")
+                   "control edit 2000 10 10 60 12\n"
+                   "control button 50 10 30 80 14\n")
             .dialog;
     }
     ControlTable Controls() const override { return kControls; }
     const PhaseTwoLists* TwoPhaseLists() const override { return &kLists; }
     void OnPhaseOneReply(const ReplyList&) override { ++probes; }
-    void ShowValues() override { SetText(2000, settings().values[0], u"--"); }
+    void ShowValues() override { SetText(kTimeoutEdit, settings().values[0], u"--"); }
     vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) override {
         ++replies_stored;
-        if (const ReplyEntry* e = list.Find(kTimeout))
-            verify.Take(settings().values[0], e->value, settings().changed[0]);
+        if (const ReplyEntry* e = list.Find(kTimeout)) verify.Take(settings().At(0), e->value);
         return vantrel::ReplyAnswer::kAccepted;
+    }
+    std::u16string BuildCommands(bool) override {
+        return BuildFromText(ui::GetDlgItemText(hwnd(), kTimeoutEdit), settings().At(0),
+                             u"@PJL DEFAULT TIMEOUT=%s\r\n");
     }
 };
 
@@ -101,7 +106,7 @@ TEST_F(TwoPhaseTest, ProbeChoosesThePhaseTwoList) {
         EXPECT_EQ(Queries(), (std::vector<std::u16string>{kDevice, QueryCommandText(c.list)}));
         EXPECT_EQ(ctx_.auto_power_off, c.auto_power_off);
         EXPECT_TRUE(ui::IsWindowEnabled(hwnd));
-        EXPECT_EQ(ui::GetDlgItemText(hwnd, 2000), u"15");
+        EXPECT_EQ(ui::GetDlgItemText(hwnd, kTimeoutEdit), u"15");
         EXPECT_TRUE(TakeBoxes().empty());
     }
 }
@@ -137,11 +142,11 @@ TEST_F(TwoPhaseTest, PhaseTwoWaitsThreeSecondsOnTheClock) {
 
 TEST_F(TwoPhaseTest, IncompletePhaseTwoReplyKeepsThePhase) {
     const ui::HWND hwnd = Show(page);
-    auto deliver = [&](std::u16string_view text) {
+    auto deliver = [&](std::u16string_view text, ui::LPARAM lparam = 0) {
         ReplyList list;
         EXPECT_TRUE(link::ParseReply(text, list));
-        return static_cast<vantrel::ReplyAnswer>(
-            ui::SendMessage(hwnd, vantrel::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&list), 0));
+        return static_cast<vantrel::ReplyAnswer>(ui::SendMessage(
+            hwnd, vantrel::VLM_PJL_REPLY, reinterpret_cast<ui::WPARAM>(&list), lparam));
     };
     ctx_.new_firmware.store(true);
     // Phase 1: the printer has the timer.
@@ -158,12 +163,66 @@ TEST_F(TwoPhaseTest, IncompletePhaseTwoReplyKeepsThePhase) {
     EXPECT_TRUE(page.data_acquired());
     EXPECT_EQ(page.stored().values[0], u"30");
 
-    // The next reply (the re-read after an apply, say) is a new probe.
-    EXPECT_EQ(deliver(std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f"),
+    // The read-back after an apply answers the chosen list, whatever the
+    // phase: a probe's answer does not complete it, and it starts no read.
+    const std::u16string probe = std::u16string(kDevice) + u"AUTOPOWEROFF=OFF\r\n\f";
+    EXPECT_EQ(deliver(probe, vantrel::VERIFY_PASS), vantrel::ReplyAnswer::kIncomplete);
+    EXPECT_EQ(deliver(probe + first + kAutoSwitch + u"ON\r\n\f", vantrel::VERIFY_PASS),
               vantrel::ReplyAnswer::kAccepted);
-    EXPECT_EQ(page.replies_stored, 1);
+    EXPECT_EQ(page.replies_stored, 2);
+    EXPECT_EQ(page.probes, 1);
+    EXPECT_EQ(ctx_.auto_power_off, u"ON");
+
+    // The next reply of a read is a new probe.
+    EXPECT_EQ(deliver(probe), vantrel::ReplyAnswer::kAccepted);
+    EXPECT_EQ(page.replies_stored, 2);
     EXPECT_EQ(page.probes, 2);
     EXPECT_EQ(ctx_.auto_power_off, u"OFF");
+}
+
+// Apply on a two-phase page: the read-back reads the phase-2 list chosen for
+// the printer and is compared with what was sent, like any page's.
+TEST_F(TwoPhaseTest, ReadBackAfterApplyIsCompared) {
+    struct Case {
+        const char* name;
+        const char* printer_after;  // TIMEOUT the printer reports after the apply
+        bool verified;
+    };
+    const Case cases[] = {{"printer took the value", "45", true},
+                          {"printer kept its value", "15", false}};
+    printer_.bodies[kDevice] = "AUTOPOWEROFF=ON";
+    ctx_.new_firmware.store(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_.bodies[kTimeout] = "15";
+        TwoPhasePage page;
+        const ui::HWND hwnd = Show(page);
+        ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
+        ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
+        TakeBoxes();
+        ForgetTraffic();
+        ui::testing::DialogDriver d(hwnd);
+
+        ASSERT_TRUE(d.Type(kTimeoutEdit, u"45"));
+        printer_.bodies[kTimeout] = c.printer_after;
+        ASSERT_TRUE(d.Click(kApplyButton));
+        Pump();
+
+        EXPECT_EQ(OneWay(), std::vector<std::u16string>{u"@PJL DEFAULT TIMEOUT=45\r\n"});
+        EXPECT_EQ(Queries(), std::vector<std::u16string>{QueryCommandText(kWith)});
+        EXPECT_EQ(page.probes, 1) << "the read-back is no new probe";
+        EXPECT_TRUE(ui::IsWindowEnabled(hwnd)) << "no pause before another phase 2";
+        EXPECT_EQ(page.stored().values[0], text::FromUtf8(c.printer_after));
+        EXPECT_EQ(d.Text(kTimeoutEdit), u"45");
+        if (c.verified) {
+            EXPECT_TRUE(TakeBoxes().empty());
+            EXPECT_FALSE(d.Enabled(kApplyButton));
+        } else {
+            EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
+            EXPECT_TRUE(d.Enabled(kApplyButton));
+            EXPECT_TRUE(page.stored().changed[0]);
+        }
+    }
 }
 
 TEST_F(TwoPhaseTest, ReplyWithoutOptionsLeavesTheTcpIpEntryAlone) {

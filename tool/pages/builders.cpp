@@ -13,23 +13,24 @@ bool IsUsablePjlValue(std::u16string_view value) {
                         [](char16_t c) { return c < 0x20 || c == 0x7F; });
 }
 
-std::u16string BuildCommand(std::u16string_view new_value, std::u16string& stored,
-                            std::u16string_view format, bool& changed, Compare compare) {
+std::u16string BuildCommand(std::u16string_view new_value, SettingRef setting,
+                            std::u16string_view format, Compare compare) {
     if (!IsUsablePjlValue(new_value)) return {};
     const bool differs = compare == Compare::kExact
-                             ? new_value != stored
-                             : !text::EqualsIgnoreAsciiCase(new_value, stored);
-    if (!changed && !differs) return {};
-    stored.assign(new_value);
-    changed = true;
+                             ? new_value != setting.stored
+                             : !text::EqualsIgnoreAsciiCase(new_value, setting.stored);
+    if (!setting.changed && !differs) return {};
+    // The stored value stays what the printer reported until it confirms this one.
+    setting.pending.assign(new_value);
+    setting.changed = true;
     return text::Format(format, {new_value});
 }
 
-std::u16string BuildFromCombo(const ComboModel& combo, std::u16string& stored,
-                              std::u16string_view format, bool& changed) {
+std::u16string BuildFromCombo(const ComboModel& combo, SettingRef setting,
+                              std::u16string_view format) {
     const ComboItem* item = combo.Selected();
     if (!item) return {};
-    return BuildCommand(item->value, stored, format, changed, Compare::kIgnoreCase);
+    return BuildCommand(item->value, setting, format, Compare::kIgnoreCase);
 }
 
 std::u16string TimeValuePart(std::u16string_view value, TimePart part) {
@@ -44,22 +45,21 @@ std::u16string TimeValuePart(std::u16string_view value, TimePart part) {
     return std::u16string(p);
 }
 
-std::u16string BuildFromTimeCombo(const ComboModel& combo, TimePart part, std::u16string& stored,
-                                  std::u16string_view format, bool& changed) {
+std::u16string BuildFromTimeCombo(const ComboModel& combo, TimePart part, SettingRef setting,
+                                  std::u16string_view format) {
     const ComboItem* item = combo.Selected();
     if (!item) return {};
-    return BuildCommand(TimeValuePart(item->value, part), stored, format, changed,
-                        Compare::kIgnoreCase);
+    return BuildCommand(TimeValuePart(item->value, part), setting, format, Compare::kIgnoreCase);
 }
 
-std::u16string BuildFromText(std::u16string_view text, std::u16string& stored,
-                             std::u16string_view format, bool& changed) {
-    return BuildCommand(text, stored, format, changed, Compare::kExact);
+std::u16string BuildFromText(std::u16string_view text, SettingRef setting,
+                             std::u16string_view format) {
+    return BuildCommand(text, setting, format, Compare::kExact);
 }
 
-std::u16string BuildFromUnitText(std::u16string_view text, int mode, std::u16string& stored,
-                                 std::u16string_view format, bool& changed) {
-    return BuildCommand(ToPrinterUnit(mode, text), stored, format, changed, Compare::kIgnoreCase);
+std::u16string BuildFromUnitText(std::u16string_view text, int mode, SettingRef setting,
+                                 std::u16string_view format) {
+    return BuildCommand(ToPrinterUnit(mode, text), setting, format, Compare::kIgnoreCase);
 }
 
 std::u16string Base2ToDecimal(std::u16string_view text) {
@@ -78,19 +78,17 @@ std::u16string Base2ToDecimal(std::u16string_view text) {
     return text::Format(u"%llu", {v});
 }
 
-std::u16string BuildFromBase2Text(std::u16string_view text, std::u16string& stored,
-                                  std::u16string_view format, bool& changed) {
-    return BuildCommand(Base2ToDecimal(text), stored, format, changed, Compare::kIgnoreCase);
+std::u16string BuildFromBase2Text(std::u16string_view text, SettingRef setting,
+                                  std::u16string_view format) {
+    return BuildCommand(Base2ToDecimal(text), setting, format, Compare::kIgnoreCase);
 }
 
-std::u16string BuildFromCheck(bool checked, std::u16string& stored, std::u16string_view format,
-                              bool& changed) {
-    return BuildCommand(checked ? u"ON" : u"OFF", stored, format, changed, Compare::kIgnoreCase);
+std::u16string BuildFromCheck(bool checked, SettingRef setting, std::u16string_view format) {
+    return BuildCommand(checked ? u"ON" : u"OFF", setting, format, Compare::kIgnoreCase);
 }
 
-std::u16string BuildFromDateTime(const DateTime& picked, DateTimeField field,
-                                 std::u16string& stored, std::u16string_view format,
-                                 bool& changed) {
+std::u16string BuildFromDateTime(const DateTime& picked, DateTimeField field, SettingRef setting,
+                                 std::u16string_view format) {
     int v = 0;
     switch (field) {
         case DateTimeField::kYear:
@@ -112,7 +110,7 @@ std::u16string BuildFromDateTime(const DateTime& picked, DateTimeField field,
             v = picked.second;
             break;
     }
-    return BuildCommand(text::Format(u"%d", {v}), stored, format, changed, Compare::kIgnoreCase);
+    return BuildCommand(text::Format(u"%d", {v}), setting, format, Compare::kIgnoreCase);
 }
 
 std::u16string JoinCommands(std::initializer_list<std::u16string_view> commands) {
@@ -122,23 +120,30 @@ std::u16string JoinCommands(std::initializer_list<std::u16string_view> commands)
     return out;
 }
 
-VerifyStep TakeReplyValue(std::u16string& stored, std::u16string_view reply_value, bool verify_pass,
-                          bool changed) {
-    if (!verify_pass && !changed) {
-        stored.assign(reply_value);
+VerifyStep TakeReplyValue(SettingRef setting, std::u16string_view reply_value, bool verify_pass) {
+    if (!verify_pass) {
+        setting.stored.assign(reply_value);
         return VerifyStep::kTaken;
     }
-    if (verify_pass && changed)
-        return text::EqualsIgnoreAsciiCase(stored, reply_value) ? VerifyStep::kMatched
-                                                                : VerifyStep::kMismatch;
-    return VerifyStep::kSkipped;
+    if (!setting.changed) return VerifyStep::kDeferred;
+    const bool matched = text::EqualsIgnoreAsciiCase(setting.pending, reply_value);
+    setting.stored.assign(reply_value);
+    return matched ? VerifyStep::kMatched : VerifyStep::kMismatch;
 }
 
-VerifyStep Verification::Take(std::u16string& stored, std::u16string_view reply_value,
-                              bool changed) {
-    const VerifyStep step = TakeReplyValue(stored, reply_value, verify_pass_, changed);
+VerifyStep Verification::Take(SettingRef setting, std::u16string_view reply_value) {
+    const VerifyStep step = TakeReplyValue(setting, reply_value, verify_pass_);
     if (step == VerifyStep::kMismatch) failed_ = true;
+    if (step == VerifyStep::kDeferred)
+        deferred_.push_back({&setting.stored, std::u16string(reply_value)});
     return step;
+}
+
+void Verification::Commit() {
+    if (failed_) return;
+    for (const Deferred& d : deferred_)
+        d.stored->assign(d.value);
+    deferred_.clear();
 }
 
 }  // namespace ov::pages

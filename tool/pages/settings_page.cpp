@@ -77,6 +77,8 @@ void StoredSettings::ClearValues() {
 
 void StoredSettings::ClearChanged() {
     std::fill(changed.begin(), changed.end(), false);
+    for (auto& v : pending)
+        v.clear();
 }
 
 // Marks programmatic changes of the controls, whose notifications are not
@@ -133,6 +135,12 @@ bool SettingsPage::Alive() const {
 
 ui::HWND SettingsPage::Item(int control_id) const {
     return hwnd_ ? ui::GetDlgItem(hwnd_, control_id) : 0;
+}
+
+QueryTable SettingsPage::FullReadTable() const {
+    const PhaseTwoLists* lists = TwoPhaseLists();
+    if (!lists || !context_) return Query();
+    return ChooseQueryList(*lists, context_->auto_power_off, context_->new_firmware.load() != 0);
 }
 
 int SettingsPage::ContentHeight() const {
@@ -287,11 +295,8 @@ void SettingsPage::DeferPhaseTwo(bool with_auto_off) {
 
 void SettingsPage::StartPhaseTwo(bool with_auto_off) {
     (void)with_auto_off;  // the list follows AutoPowerOff as the probe left it
-    const PhaseTwoLists* lists = TwoPhaseLists();
-    if (!lists) return;
-    const QueryTable list =
-        ChooseQueryList(*lists, context_->auto_power_off, context_->new_firmware.load());
-    if (!StartQuery(list) && Alive()) ReadFailed();
+    if (!TwoPhaseLists()) return;
+    if (!StartQuery(FullReadTable()) && Alive()) ReadFailed();
 }
 
 void SettingsPage::ReadFailed() {
@@ -308,18 +313,18 @@ vantrel::ReplyAnswer SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lPa
     if (!list) return vantrel::ReplyAnswer::kNothingToDo;
     const bool verify_pass = (static_cast<std::uint64_t>(lParam) & vantrel::VERIFY_PASS) != 0;
 
-    QueryTable table = Query();
-    const PhaseTwoLists* lists = TwoPhaseLists();
-    if (lists) {
-        if (two_phase_.ExpectsPhaseOne()) {
-            const ProbeOutcome probe = two_phase_.OnPhaseOneReply(*list);
-            context_->auto_power_off = probe.auto_power_off;
-            ui::PostMessage(hwnd_, probe.defer_message);
-            OnPhaseOneReply(*list);
-            return vantrel::ReplyAnswer::kAccepted;
-        }
-        table = ChooseQueryList(*lists, context_->auto_power_off, context_->new_firmware.load());
+    // The read-back after an apply answers the apply's re-query, on a
+    // two-phase page too: it is compared, never taken for a new probe, and
+    // the phase of the page's own read stays as it is.
+    const PhaseTwoLists* lists = verify_pass ? nullptr : TwoPhaseLists();
+    if (lists && two_phase_.ExpectsPhaseOne()) {
+        const ProbeOutcome probe = two_phase_.OnPhaseOneReply(*list);
+        context_->auto_power_off = probe.auto_power_off;
+        ui::PostMessage(hwnd_, probe.defer_message);
+        OnPhaseOneReply(*list);
+        return vantrel::ReplyAnswer::kAccepted;
     }
+    const QueryTable table = verify_pass ? RequeryTable() : FullReadTable();
     // An incomplete reply leaves everything as it is, the phase included: the
     // engine reads on and delivers the longer reply.
     if (!IsReplyComplete(*list, table)) return vantrel::ReplyAnswer::kIncomplete;
@@ -329,7 +334,10 @@ vantrel::ReplyAnswer SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lPa
     const std::u16string tag_before = context_->service_tag;
     Verification verify(verify_pass);
     if (const auto r = StoreReply(*list, verify); r != vantrel::ReplyAnswer::kAccepted) return r;
+    // A difference leaves the controls with the user's choices, which stay
+    // pending for the next Apply; the apply buttons stay enabled.
     if (verify.Failed()) return vantrel::ReplyAnswer::kVerifyFailed;
+    verify.Commit();
 
     data_acquired_ = true;
     {

@@ -11,9 +11,14 @@
 //     (or runs phase 1 of the two-phase read); a failed read empties the
 //     stored values, shows the defaults and disables the controls;
 //   - VLM_PJL_REPLY: 1 without a list, -1 while the reply is incomplete,
-//     2 when a verification pass finds a difference, else 0 after storing and
-//     showing the values, clearing the changed flags, disabling the apply
-//     buttons and posting the page's notifications to the main window;
+//     2 when a verification pass finds a difference (the controls keep the
+//     user's choices, which stay pending for the next Apply, and the apply
+//     buttons stay enabled), else 0 after storing and showing the printer's
+//     values, dropping what was pending, disabling the apply buttons and
+//     posting the page's notifications to the main window. The read-back
+//     after an apply (VERIFY_PASS) is always compared with what was sent, on
+//     a two-phase page too, where it answers the phase-2 list chosen for the
+//     printer and is never taken for a new phase 1;
 //   - the two-phase read (VLM_DEFER_READ_*: a 3000 ms timer, then
 //     VLM_READ_*);
 //   - editing: a selection change, click or text change in a check box,
@@ -54,14 +59,20 @@
 
 namespace ov::pages {
 
-// The stored printer values of a page (one per setting, as last read or
-// sent) and their changed flags.
+// The settings of a page (builders.h): the values the printer last reported,
+// the values sent or to be sent that it has not confirmed yet, and the flags
+// that mark those.
 struct StoredSettings {
     std::vector<std::u16string> values;
+    std::vector<std::u16string> pending;
     std::deque<bool> changed;  // a deque, so each flag can be handed out as bool&
 
-    explicit StoredSettings(std::size_t count = 0) : values(count), changed(count, false) {}
+    explicit StoredSettings(std::size_t count = 0)
+        : values(count), pending(count), changed(count, false) {}
+    // Setting `i` for the builders and the verification.
+    SettingRef At(std::size_t i) { return {values.at(i), pending.at(i), changed.at(i)}; }
     void ClearValues();
+    // Nothing is pending any more.
     void ClearChanged();
 };
 
@@ -106,8 +117,8 @@ class SettingsPage : public shell::HostedPage {
     // default).
     virtual void ClearValues() { settings_.ClearValues(); }
     // Stores a complete reply. Settings go through `verify.Take` so that a
-    // verification pass compares instead of storing. Returns 0, or a value
-    // of the page's own that VLM_PJL_REPLY answers.
+    // verification pass compares what was sent with what the printer reports.
+    // Returns kAccepted, or the page's own answer to VLM_PJL_REPLY.
     virtual vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) = 0;
     // A phase-1 reply of a two-phase read was taken (AutoPowerOff is set and
     // phase 2 asked for); pages that show something at this point do it here.
@@ -129,7 +140,9 @@ class SettingsPage : public shell::HostedPage {
     // The exchange of an apply: readiness class, flags and re-query table.
     virtual int ApplyReadinessClass() const { return 0; }
     virtual std::uint32_t ApplyFlags() const { return 0; }
-    virtual QueryTable RequeryTable() const { return Query(); }
+    // The re-query reads what a complete read reads: the query table, or the
+    // phase-2 list chosen for the printer.
+    virtual QueryTable RequeryTable() const { return FullReadTable(); }
     // A settings control was edited (after the apply buttons were enabled),
     // or any other command arrived; pages enable dependent controls here.
     virtual void OnEdited(int control_id, int code) {
@@ -146,6 +159,10 @@ class SettingsPage : public shell::HostedPage {
     const StringSource& strings() const { return strings_; }
     StoredSettings& settings() { return settings_; }
     ui::HWND Item(int control_id) const;
+    // What a complete read of the page asks for: its query table, or on a
+    // two-phase page the phase-2 list chosen by AutoPowerOff and the
+    // firmware date.
+    QueryTable FullReadTable() const;
 
     // Captions of the table (string id -1: left alone); fit-to-text controls
     // are sized to their text (+15, +4 pixels). False when a control is

@@ -1,7 +1,7 @@
 #pragma once
 // The query lists of the System Settings page. The page reads in two phases:
 // first whether the printer has the auto power-off timer, then one of these
-// lists. The list without the timer is also the re-query after Apply.
+// lists. The list chosen for the printer is also the re-query after Apply.
 
 #include <iterator>
 

@@ -32,7 +32,8 @@ struct PhaseTwoLists {
 // True when the AutoPowerOff text means the printer has the timer ("ON").
 bool HasAutoOff(std::u16string_view auto_power_off);
 
-// The list that phase 2 reads and checks against.
+// The list that phase 2 reads and checks against; the read-back after an
+// apply reads and checks against it too.
 QueryTable ChooseQueryList(const PhaseTwoLists& lists, std::u16string_view auto_power_off,
                            bool new_firmware);
 
@@ -48,6 +49,8 @@ ProbeOutcome ReadAutoOffProbe(const ReplyList& list);
 
 // The page's phase flag: set when the page is created, so that the next reply
 // is a phase-1 reply; cleared by a phase-1 reply, set again by a phase-2 one.
+// The read-back after an apply (VERIFY_PASS) is no reply of this read: the
+// page compares it without asking the flag, which it leaves as it is.
 class TwoPhaseRead {
   public:
     bool ExpectsPhaseOne() const { return phase_one_; }
