@@ -1,20 +1,23 @@
-// ovresgen <module> <source folder> <output.cpp>
+// ovresgen <module> <source folder> <output.cpp> [<ids header>]
 //
 // Build-time generator: compiles the string tables, dialog templates and
-// images of one resource module into a C++ source file. On a fault in the
-// sources it names the file and line and exits with status 1, which stops the
-// build.
+// images of one resource module into a C++ source file, and the names of its
+// ids (names.txt) into a header for the code. On a fault in the sources it
+// names the file and line and exits with status 1, which stops the build.
+//
+// An output that would not change is not written again: an edit to a
+// translation then rebuilds the module's data but nothing that includes the
+// header.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "resources/tools/resgen.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: ovresgen <module> <source folder> <output.cpp>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: ovresgen <module> <source folder> <output.cpp> [<ids header>]\n");
         return 2;
     }
     ov::resgen::Module module;
@@ -23,24 +26,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ovresgen: %s\n", error.c_str());
         return 1;
     }
-    const std::string source = ov::resgen::EmitModule(module);
-
-    // Write beside the target and rename, so an interrupted run never leaves a
-    // half-written file that looks up to date.
-    const std::filesystem::path out = argv[3];
-    const std::filesystem::path tmp = out.string() + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << source;
-        if (!f.flush()) {
-            std::fprintf(stderr, "ovresgen: cannot write %s\n", tmp.c_str());
-            return 1;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, out, ec);
-    if (ec) {
-        std::fprintf(stderr, "ovresgen: cannot write %s\n", out.c_str());
+    if (!ov::resgen::WriteOutput(argv[3], ov::resgen::EmitModule(module), true, error) ||
+        (argc == 5 &&
+         !ov::resgen::WriteOutput(argv[4], ov::resgen::EmitIdsHeader(module), true, error))) {
+        std::fprintf(stderr, "ovresgen: %s\n", error.c_str());
         return 1;
     }
     return 0;
