@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
+#include "tool/link/testing/requests.h"
 #include "tool/shell/status_line.h"
 
 namespace ov::e2e {
@@ -127,8 +128,10 @@ void E2eTest::Start(std::vector<std::string> printer_settings, srm::testing::Ser
 
 bool E2eTest::Request(int mode, int restart_now, std::uint32_t flags, std::u16string_view command,
                       std::u16string_view follow_up, int readiness_class) {
-    return link::RequestExchange(page_->requester(), mode, readiness_class, restart_now, flags,
-                                 command, follow_up);
+    return link::RequestExchange(page_->requester(),
+                                 link::testing::MakeRequest(mode, readiness_class, restart_now,
+                                                            flags, command, follow_up)) ==
+           link::ExchangeResult::kDone;
 }
 
 std::string E2eTest::Ctl(const std::vector<std::string>& words) {

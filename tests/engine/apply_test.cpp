@@ -12,6 +12,7 @@
 #include "tool/link/pjl_message.h"
 #include "tool/link/restart_apply.h"
 #include "tool/link/testing/recording_spooler.h"
+#include "tool/link/testing/requests.h"
 
 namespace ov::link::testing {
 namespace {
@@ -47,12 +48,14 @@ class ApplyTest : public EngineTest {
     }
 
     bool Apply(int restart_now, std::uint32_t flags = kFlagNoPanelLock) {
-        return RequestExchange(page_->requester(), kModeApply, 0, restart_now, flags, kSet,
-                               kReadBack);
+        return RequestExchange(page_->requester(), testing::MakeRequest(kModeApply, 0, restart_now,
+                                                                        flags, kSet, kReadBack)) ==
+               ExchangeResult::kDone;
     }
     bool SendOneWay(std::uint32_t flags) {
-        return RequestExchange(page_->requester(), kModeOneWay, 0, 0, flags | kFlagNoPanelLock,
-                               kOneWay, u"");
+        return RequestExchange(page_->requester(),
+                               testing::MakeRequest(kModeOneWay, 0, 0, flags | kFlagNoPanelLock,
+                                                    kOneWay, u"")) == ExchangeResult::kDone;
     }
     bool Sent(std::u16string_view command) const {
         for (const auto& t : fake_.OneWayTexts())
@@ -221,8 +224,9 @@ class ChartTest : public ApplyTest {
     }
     std::u16string Pattern() const { return text::FromUtf8((dir_ / "chart_%s.prn").string()); }
     bool Print(std::uint32_t flags, std::u16string_view path) {
-        return RequestExchange(chart_page_->requester(), kModeSendFile, 0, 0,
-                               flags | kFlagNoPanelLock, path, u"Test Chart");
+        return RequestExchange(chart_page_->requester(),
+                               testing::MakeRequest(kModeSendFile, 0, 0, flags | kFlagNoPanelLock,
+                                                    path, u"Test Chart")) == ExchangeResult::kDone;
     }
 
     RecordingSpooler spooler_;

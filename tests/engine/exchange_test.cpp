@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/pjl_message.h"
+#include "tool/link/testing/requests.h"
 
 namespace ov::link {
 // Reply entries in failure messages.
@@ -38,8 +40,9 @@ std::u16string QueryText() {
 class ExchangeTest : public EngineTest {
   protected:
     bool Query(int readiness_class = 0) {
-        return RequestExchange(page_->requester(), kModeQuery, readiness_class, 0, 0, QueryText(),
-                               u"");
+        return RequestExchange(page_->requester(), testing::MakeRequest(kModeQuery, readiness_class,
+                                                                        0, 0, QueryText(), u"")) ==
+               ExchangeResult::kDone;
     }
     // Starts the next case afresh.
     void Reset() {
@@ -87,7 +90,7 @@ TEST_F(ExchangeTest, QueryHandsEachCompleteReplyToThePageUntilItAccepts) {
     EXPECT_EQ(ctx_.panel_lock_state.load(), vantrel::PanelLockState::kUnknown);
 }
 
-TEST_F(ExchangeTest, FailedQueryResetsTheCachedPrinterTexts) {
+TEST_F(ExchangeTest, FailedQueryIsReportedAndTheContextLeftToItsOwner) {
     ctx_.service_tag = u"ABC123";
     ctx_.printer_options = u"DUPLEX TRAY2";
     ctx_.auto_power_off = u"ON";
@@ -98,9 +101,10 @@ TEST_F(ExchangeTest, FailedQueryResetsTheCachedPrinterTexts) {
 
     EXPECT_EQ(page_->deliveries.size(), 1u) << "a reply the page refuses ends the exchange";
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
-    EXPECT_EQ(ctx_.service_tag, u"");
-    EXPECT_EQ(ctx_.printer_options, u"");
-    EXPECT_EQ(ctx_.auto_power_off, u"OFF");
+    // The engine only reports; the page that asked forgets the printer facts.
+    EXPECT_EQ(ctx_.service_tag, u"ABC123");
+    EXPECT_EQ(ctx_.printer_options, u"DUPLEX TRAY2");
+    EXPECT_EQ(ctx_.auto_power_off, u"ON");
 }
 
 TEST_F(ExchangeTest, ReaderGivesUpAfterFiveReadsWithoutAnswer) {
@@ -232,8 +236,8 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
     // No answer: the first exchange would read five times.
     TestPage second(ctx_);
     std::vector<ui::HWND> dialogs;
-    bool second_result = false;
-    std::uint32_t interrupt_seen = 0;
+    std::optional<ExchangeResult> second_result;
+    bool interrupt_seen = false;
     ui::SetThreadIdleHook([&]() -> bool {
         const ui::HWND active = ui::GetActiveWindow();
         if (!active || ui::GetDialogTemplateId(active) != kProgressDialogId) return false;
@@ -241,7 +245,8 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
             dialogs.push_back(active);
         if (!page_->deliveries.empty() || interrupt_seen || Writes(u"VantrelUstatusRead") == 0)
             return false;
-        second_result = RequestExchange(second.requester(), kModeQuery, 0, 0, 0, QueryText(), u"");
+        second_result = RequestExchange(
+            second.requester(), testing::MakeRequest(kModeQuery, 0, 0, 0, QueryText(), u""));
         interrupt_seen = ctx_.interrupted.load();
         return true;
     });
@@ -249,8 +254,9 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
     const bool first_result = Query();
     ui::SetThreadIdleHook({});
 
-    EXPECT_TRUE(second_result) << "the second request returns at once";
-    EXPECT_NE(interrupt_seen, 0u);
+    EXPECT_EQ(second_result, ExchangeResult::kNotRun)
+        << "the second request returns at once, and says that it read nothing";
+    EXPECT_TRUE(interrupt_seen);
     EXPECT_EQ(dialogs.size(), 1u) << "no second progress dialog";
     EXPECT_FALSE(first_result) << "the interrupted exchange reports a failure";
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
@@ -289,7 +295,10 @@ TEST_F(ExchangeTest, ClosingDuringTheProgressDialogEndsItQuietly) {
 TEST_F(ExchangeTest, RequestsWhileTheVantrelClosesDoNothing) {
     fake_.ClearCalls();
     ctx_.owner_window.store(0);
-    EXPECT_TRUE(Query()) << "nobody is left to tell";
+    EXPECT_EQ(RequestExchange(page_->requester(),
+                              testing::MakeRequest(kModeQuery, 0, 0, 0, QueryText(), u"")),
+              ExchangeResult::kNotRun)
+        << "nobody is left to tell";
     EXPECT_TRUE(fake_.Calls().empty());
     EXPECT_FALSE(sync::Event::OpenNamed(ProgressEventName(kPrinter)));
 }
@@ -300,7 +309,9 @@ class DirectTest : public ExchangeTest {
   protected:
     int RunDirect(TestPage& page, std::uint32_t flags, std::u16string_view command) {
         page.done.clear();
-        EXPECT_TRUE(RequestExchange(page.requester(), kModeDirect, 0, 0, flags, command, u""));
+        EXPECT_EQ(RequestExchange(page.requester(),
+                                  testing::MakeRequest(kModeDirect, 0, 0, flags, command, u"")),
+                  ExchangeResult::kDone);
         EXPECT_TRUE(PumpUntil([&] { return !page.done.empty(); }));
         return page.done.empty() ? -100 : page.done.front();
     }
@@ -400,12 +411,16 @@ TEST_F(DirectTest, JoinsAnOpenQueryWithoutOpeningOrClosingIt) {
         // dialog.
         exchange_open_then = fake_.ExchangeOpen();
         event_there_then = static_cast<bool>(sync::Event::OpenNamed(DataEventName(kPrinter)));
-        EXPECT_TRUE(RequestExchange(joiner.requester(), kModeDirect, 0, 0, kFlagNoPanelLock,
-                                    kJoinQuery, u""));
+        EXPECT_EQ(RequestExchange(
+                      joiner.requester(),
+                      testing::MakeRequest(kModeDirect, 0, 0, kFlagNoPanelLock, kJoinQuery, u"")),
+                  ExchangeResult::kDone);
         return -1;
     };
 
-    EXPECT_TRUE(RequestExchange(page_->requester(), kModeQuery, 0, 0, 0, kDeviceQuery, u""));
+    EXPECT_EQ(RequestExchange(page_->requester(),
+                              testing::MakeRequest(kModeQuery, 0, 0, 0, kDeviceQuery, u"")),
+              ExchangeResult::kDone);
     ASSERT_TRUE(PumpUntil([&] { return !joiner.done.empty(); }));
 
     EXPECT_TRUE(exchange_open_then);

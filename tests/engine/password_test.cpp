@@ -7,6 +7,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tool/link/panel_lock.h"
 #include "tool/link/pjl_message.h"
+#include "tool/link/testing/requests.h"
 
 namespace ov::link::testing {
 namespace {
@@ -22,7 +23,9 @@ class PanelLockTest : public EngineTest {
     PanelLockTest() { printer_.panel_locked = true; }
 
     bool Send(std::uint32_t flags = 0) {
-        return RequestExchange(page_->requester(), kModeOneWay, 0, 0, flags, kCommand, u"");
+        return RequestExchange(page_->requester(),
+                               testing::MakeRequest(kModeOneWay, 0, 0, flags, kCommand, u"")) ==
+               ExchangeResult::kDone;
     }
     bool CommandSent() const {
         for (const auto& t : fake_.OneWayTexts())
@@ -129,7 +132,9 @@ TEST_F(PanelLockTest, ServiceBusyDuringTheLockQuery) {
         ui::testing::ClearBoxes();
         fake_.ScriptWriteResults(std::vector<int>(7, OVSRM_BUSY));
         PasswordTyper typer({});
-        EXPECT_FALSE(RequestExchange(page_->requester(), c.mode, 0, 0, c.flags, kCommand, u""));
+        EXPECT_EQ(RequestExchange(page_->requester(),
+                                  testing::MakeRequest(c.mode, 0, 0, c.flags, kCommand, u"")),
+                  ExchangeResult::kFailed);
         EXPECT_EQ(typer.shown(), 0);
         EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(c.text)});
         EXPECT_EQ(ctx_.panel_lock_state.load(), vantrel::PanelLockState::kUnknown);
@@ -160,8 +165,10 @@ TEST_F(PanelLockTest, WhichRequestsCheckThePanelLock) {
         fake_.ClearCalls();
         const std::size_t before = fake_.Requests().size();
         page_->done.clear();
-        EXPECT_TRUE(RequestExchange(page_->requester(), c.mode, 0, 0, c.flags,
-                                    u"@PJL INFO IWADEVICE\r\n", u""));
+        EXPECT_EQ(RequestExchange(
+                      page_->requester(),
+                      testing::MakeRequest(c.mode, 0, 0, c.flags, u"@PJL INFO IWADEVICE\r\n", u"")),
+                  ExchangeResult::kDone);
         if (c.mode == kModeDirect) {
             ASSERT_TRUE(PumpUntil([&] { return !page_->done.empty(); }));
         }

@@ -384,6 +384,10 @@ TEST_F(SettingsPageTest, FailedReadEmptiesAndDisables) {
     EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kQueryFailed)});
     EXPECT_FALSE(page.data_acquired());
     EXPECT_EQ(page.stored().values, (std::vector<std::u16string>{u"", u"", u""}));
+    // What the printer said about itself is no longer known.
+    EXPECT_EQ(ctx_.service_tag, u"");
+    EXPECT_EQ(ctx_.printer_options, u"");
+    EXPECT_EQ(ctx_.auto_power_off, u"OFF");
     EXPECT_EQ(d.ComboSelection(kTypeCombo), 0) << "the default entry";
     EXPECT_EQ(d.Checked(kAutoLogCheck), ui::BST_UNCHECKED);
     EXPECT_EQ(d.Text(kTimeoutEdit), u"");

@@ -27,22 +27,14 @@ void StartDirectExchange(ExchangeRequester& page) {
 
 }  // namespace
 
-bool RequestExchange(ExchangeRequester& page, int mode, int readiness_class, int restart_now,
-                     std::uint32_t flags, std::u16string_view command,
-                     std::u16string_view follow_up) {
-    ExchangeRequest& request = page.request();
-    request.command.assign(command);
-    request.follow_up.assign(follow_up);
-    request.mode = mode;
-    request.readiness_class = readiness_class;
-    request.restart_now = restart_now;
-    request.flags = flags;
+ExchangeResult RequestExchange(ExchangeRequester& page, const ExchangeRequest& request) {
+    page.request() = request;
     page.EnsureBridge();
     vantrel::PrinterContext& ctx = page.context();
 
-    if (mode == kModeDirect) {
+    if (request.mode == kModeDirect) {
         StartDirectExchange(page);
-        return true;
+        return ExchangeResult::kDone;
     }
 
     bool existed = false;
@@ -52,15 +44,15 @@ bool RequestExchange(ExchangeRequester& page, int mode, int readiness_class, int
         // A progress dialog is open for this printer: stop its exchange.
         shown.Close();
         ctx.interrupted.store(true);
-        return true;
+        return ExchangeResult::kNotRun;
     }
     const ui::HWND main = ctx.owner_window.load();
-    if (!main) return true;
+    if (!main) return ExchangeResult::kNotRun;
 
     const ui::HWND page_window = page.window();
     ui::EnableWindow(main, false);
     if (page_window) ui::EnableWindow(page_window, false);
-    ProgressDialog dialog(page, request, page.restart_advised());
+    ProgressDialog dialog(page, page.request(), page.restart_advised());
     ctx.skip_reachability_check.store(true);
     const ui::INT_PTR result = dialog.Run(page_window);
     ctx.skip_reachability_check.store(false);
@@ -70,13 +62,7 @@ bool RequestExchange(ExchangeRequester& page, int mode, int readiness_class, int
     shown.Close();
     ui::EnableWindow(main, true);
     if (page_window) ui::EnableWindow(page_window, true);
-    if (result == ui::IDOK) return true;
-    if (mode == kModeQuery) {
-        ctx.service_tag.clear();
-        ctx.printer_options.clear();
-        ctx.auto_power_off = u"OFF";
-    }
-    return false;
+    return result == ui::IDOK ? ExchangeResult::kDone : ExchangeResult::kFailed;
 }
 
 }  // namespace ov::link

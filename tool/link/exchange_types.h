@@ -31,6 +31,19 @@ inline constexpr std::uint32_t kFlagRefuseSsfPaperRegistration = 0x1000000;
 inline constexpr std::uint32_t kFlagNetworkSettle = 0x2000000;
 inline constexpr std::uint32_t kFlagSpoolFile = 0x4000000;
 
+// What RequestExchange tells the page that asked.
+enum class ExchangeResult {
+    // Modes 0 to 3: the exchange completed. Mode 4: it was started; its
+    // outcome follows as VLM_EXCHANGE_DONE.
+    kDone,
+    // It failed or was refused; the user has seen why.
+    kFailed,
+    // Nothing was sent or read: a progress dialog already runs for this
+    // printer (its exchange is told to stop and reports its own failure), or
+    // the Vantrel is closing.
+    kNotRun,
+};
+
 // Outcomes. A refused request ends with its flags word instead.
 inline constexpr int kOutcomeFailed = 0;
 inline constexpr int kOutcomeDone = 1;

@@ -38,16 +38,17 @@ std::vector<PostedMessage> NotificationsAfterReply(std::u16string_view tag_befor
     return out;
 }
 
-ExchangeRequest QueryRequest(QueryTable table) {
-    ExchangeRequest r;
+link::ExchangeRequest QueryRequest(QueryTable table) {
+    link::ExchangeRequest r;
+    r.mode = link::kModeQuery;
     r.command = QueryCommandText(table);
     return r;
 }
 
-ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::uint32_t flags,
-                             QueryTable requery, std::u16string command) {
-    ExchangeRequest r;
-    r.mode = 1;
+link::ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::uint32_t flags,
+                                   QueryTable requery, std::u16string command) {
+    link::ExchangeRequest r;
+    r.mode = link::kModeApply;
     r.readiness_class = readiness_class;
     r.restart_now = restart_now;
     r.flags = flags;
@@ -56,9 +57,9 @@ ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::uint32_t
     return r;
 }
 
-ExchangeRequest OneWayRequest(std::u16string command) {
-    ExchangeRequest r;
-    r.mode = 2;
+link::ExchangeRequest OneWayRequest(std::u16string command) {
+    link::ExchangeRequest r;
+    r.mode = link::kModeOneWay;
     r.command = std::move(command);
     return r;
 }

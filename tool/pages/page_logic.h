@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tool/base/messages.h"
+#include "tool/link/exchange_types.h"
 #include "tool/pages/page_controls.h"
 #include "tool/pages/tables.h"
 
@@ -41,23 +42,13 @@ std::vector<PostedMessage> NotificationsAfterReply(std::u16string_view tag_befor
                                                    std::u16string_view printer_options,
                                                    bool& tcpip_hidden);
 
-// The arguments of one exchange request.
-struct ExchangeRequest {
-    int mode = 0;  // 0 query, 1 apply and re-read, 2 one-way command
-    int readiness_class = 0;
-    int restart_now = 0;
-    std::uint32_t flags = 0;
-    std::u16string command;
-    std::u16string follow_up;
-};
-
-// StartQuery: mode 0 with the slot-0 lines of the table.
-ExchangeRequest QueryRequest(QueryTable table);
-// StartApply: mode 1 with the commands and the re-query table's lines.
-ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::uint32_t flags,
-                             QueryTable requery, std::u16string command);
-// One-way command (reports, charts): mode 2.
-ExchangeRequest OneWayRequest(std::u16string command);
+// StartQuery: a query with the slot-0 lines of the table.
+link::ExchangeRequest QueryRequest(QueryTable table);
+// StartApply: an apply with the commands and the re-query table's lines.
+link::ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::uint32_t flags,
+                                   QueryTable requery, std::u16string command);
+// One-way command (reports, charts).
+link::ExchangeRequest OneWayRequest(std::u16string command);
 
 // Apply asks for an exchange only when there is something to send or a
 // restart was asked for; otherwise it just disables the apply buttons.

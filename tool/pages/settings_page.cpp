@@ -281,8 +281,10 @@ void SettingsPage::Refresh() {
     two_phase_ = TwoPhaseRead{};
 
     EnableControls(Controls(), true);
-    const bool ok = TwoPhaseLists() ? StartQuery(kAutoOffProbe) : StartQuery(Query());
-    if (!ok && Alive()) ReadFailed();
+    const link::ExchangeResult r =
+        TwoPhaseLists() ? StartQuery(kAutoOffProbe) : StartQuery(Query());
+    // A read that did not run (another exchange is on) leaves the page as it is.
+    if (r == link::ExchangeResult::kFailed && Alive()) ReadFailed();
 }
 
 void SettingsPage::DeferPhaseTwo(bool with_auto_off) {
@@ -296,7 +298,7 @@ void SettingsPage::DeferPhaseTwo(bool with_auto_off) {
 void SettingsPage::StartPhaseTwo(bool with_auto_off) {
     (void)with_auto_off;  // the list follows AutoPowerOff as the probe left it
     if (!TwoPhaseLists()) return;
-    if (!StartQuery(FullReadTable()) && Alive()) ReadFailed();
+    if (StartQuery(FullReadTable()) == link::ExchangeResult::kFailed && Alive()) ReadFailed();
 }
 
 void SettingsPage::ReadFailed() {
@@ -431,9 +433,9 @@ void SettingsPage::Apply(bool restart_now) {
         SetApplyButtons(false);
         return;
     }
-    const bool ok = StartApply(ApplyReadinessClass(), restart_now ? 1 : 0, ApplyFlags(),
-                               RequeryTable(), command);
-    if (ok && Alive()) SetApplyButtons(false);
+    const link::ExchangeResult r = StartApply(ApplyReadinessClass(), restart_now ? 1 : 0,
+                                              ApplyFlags(), RequeryTable(), command);
+    if (r == link::ExchangeResult::kDone && Alive()) SetApplyButtons(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -609,27 +611,31 @@ void SettingsPage::SetText(int control_id, std::u16string_view value,
 // ---------------------------------------------------------------------------
 // Exchanges.
 
-bool SettingsPage::Exchange(const ExchangeRequest& r) {
-    if (!requester_ || !Alive()) return false;
-    const bool ok = link::RequestExchange(*requester_, r.mode, r.readiness_class, r.restart_now,
-                                          r.flags, r.command, r.follow_up);
+link::ExchangeResult SettingsPage::Exchange(const link::ExchangeRequest& request) {
+    if (!requester_ || !Alive()) return link::ExchangeResult::kNotRun;
+    const link::ExchangeResult r = link::RequestExchange(*requester_, request);
+    // A failed query leaves nothing known of what the printer said about
+    // itself; the next reads start from there.
+    if (r == link::ExchangeResult::kFailed && request.mode == link::kModeQuery)
+        context_->ForgetPrinterFacts();
     // The engine enables the page again when it ends; a phase 2 still to
     // come keeps it disabled.
     if (awaiting_phase_two_ && Alive()) ui::EnableWindow(hwnd_, false);
-    return ok;
+    return r;
 }
 
-bool SettingsPage::StartQuery(QueryTable table) {
+link::ExchangeResult SettingsPage::StartQuery(QueryTable table) {
     return Exchange(QueryRequest(table));
 }
 
-bool SettingsPage::StartApply(int readiness_class, int restart_now, std::uint32_t flags,
-                              QueryTable requery, std::u16string_view command) {
+link::ExchangeResult SettingsPage::StartApply(int readiness_class, int restart_now,
+                                              std::uint32_t flags, QueryTable requery,
+                                              std::u16string_view command) {
     return Exchange(
         ApplyRequest(readiness_class, restart_now, flags, requery, std::u16string(command)));
 }
 
-bool SettingsPage::SendOneWay(std::u16string_view command) {
+link::ExchangeResult SettingsPage::SendOneWay(std::u16string_view command) {
     return Exchange(OneWayRequest(std::u16string(command)));
 }
 

@@ -194,12 +194,14 @@ class SettingsPage : public shell::HostedPage {
     void SetCheckFromValue(int check_id, std::u16string_view value, bool default_state);
     void SetText(int control_id, std::u16string_view value, std::u16string_view fallback);
 
-    // Exchanges (RequestExchange). True when the exchange completed.
-    bool StartQuery(QueryTable table);
-    bool StartApply(int readiness_class, int restart_now, std::uint32_t flags, QueryTable requery,
-                    std::u16string_view command);
-    bool SendOneWay(std::u16string_view command);
-    bool Exchange(const ExchangeRequest& request);
+    // Exchanges (RequestExchange): kDone when the exchange completed, kFailed when
+    // it failed (a failed query forgets the printer facts), kNotRun when
+    // nothing was read.
+    link::ExchangeResult StartQuery(QueryTable table);
+    link::ExchangeResult StartApply(int readiness_class, int restart_now, std::uint32_t flags,
+                                    QueryTable requery, std::u16string_view command);
+    link::ExchangeResult SendOneWay(std::u16string_view command);
+    link::ExchangeResult Exchange(const link::ExchangeRequest& request);
     // Handed to the engine with the next exchange, which then offers a restart.
     void SetRestartAdvised(bool advised);
 
