@@ -34,7 +34,7 @@ TEST_F(DirectRequestTest, AMachineCheckIsFollowedReportByReportToItsEnd) {
         return link::testing::AnswerAsMachineCheck(list);
     };
 
-    EXPECT_TRUE(Request(link::kModeDirect, 0, 0, kMachineCheck));
+    EXPECT_TRUE(Request(link::ExchangeMode::kDirect, 0, 0, kMachineCheck));
     ASSERT_TRUE(srm::testing::Eventually([&] {
         ui::PumpPending();
         return !page_->done.empty();

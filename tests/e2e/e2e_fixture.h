@@ -77,8 +77,9 @@ class E2eTest : public ::testing::Test {
     void Start(std::vector<std::string> printer_settings = {},
                srm::testing::ServiceArgs service = {});
 
-    bool Request(int mode, int restart_now, std::uint32_t flags, std::u16string_view command,
-                 std::u16string_view follow_up = u"", int readiness_class = 0);
+    bool Request(link::ExchangeMode mode, int restart_now, std::uint32_t flags,
+                 std::u16string_view command, std::u16string_view follow_up = u"",
+                 int readiness_class = 0);
 
     // printersim ctl on P1; fails the test when refused.
     std::string Ctl(const std::vector<std::string>& words);

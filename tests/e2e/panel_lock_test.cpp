@@ -32,7 +32,7 @@ class PanelLockTest : public E2eTest {
     // Sets TIMEOUT through an apply that checks the panel lock first.
     bool Apply(std::u16string value) {
         expected_ = value;
-        return Request(link::kModeApply, 0, 0, u"@PJL DEFAULT TIMEOUT=" + value + u"\r\n",
+        return Request(link::ExchangeMode::kApply, 0, 0, u"@PJL DEFAULT TIMEOUT=" + value + u"\r\n",
                        kReadBack);
     }
 

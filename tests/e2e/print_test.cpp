@@ -33,7 +33,7 @@ TEST_P(PrintTest, TheChartOfTheTraysPaperIsPrinted) {
         std::make_unique<link::testing::TestPage>(ctx_, link::LinkServices{.spooler = &spooler});
     link::testing::PasswordTyper no_password({});
 
-    EXPECT_TRUE(Request(link::kModeSendFile, 0,
+    EXPECT_TRUE(Request(link::ExchangeMode::kSendFile, 0,
                         link::kFlagSpoolFile | link::kFlagChoosePaperSize | link::kFlagNoPanelLock,
                         WriteCharts(), u"Chart"));
 

@@ -21,7 +21,7 @@ TEST_F(QueryTest, ValuesOfTheQueryReachThePageOnce) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(Setting("TIMEOUT"), "30");
 
-    EXPECT_TRUE(Request(link::kModeQuery, 0, 0, kTimeoutQuery));
+    EXPECT_TRUE(Request(link::ExchangeMode::kQuery, 0, 0, kTimeoutQuery));
 
     ASSERT_EQ(page_->deliveries.size(), 1u);
     EXPECT_EQ(page_->deliveries[0].entries,
@@ -45,7 +45,7 @@ TEST_F(QueryTest, LaterRepliesJoinTheEarlierOnesWithoutRepeatingThem) {
         return -1;
     };
 
-    EXPECT_TRUE(Request(link::kModeQuery, 0, 0, kMachineCheck));
+    EXPECT_TRUE(Request(link::ExchangeMode::kQuery, 0, 0, kMachineCheck));
 
     const std::vector<ReplyEntry> all = {
         {u"@PJL IWAIOTCHECK FUNCTION", u"0"},

@@ -26,7 +26,7 @@ enum class Busy {
 struct BusyCase {
     const char* name;
     Busy busy;
-    int mode;
+    link::ExchangeMode mode;
     std::uint32_t flags;
     std::u16string_view command;
     int box;
@@ -59,13 +59,13 @@ constexpr char16_t kSet[] = u"@PJL DEFAULT TIMEOUT=45\r\n";
 INSTANTIATE_TEST_SUITE_P(
     E2e, BusyTest,
     ::testing::Values(
-        BusyCase{"HeldExchangeQuery", Busy::kExchange, link::kModeQuery, 0, kQuery, kQueryBusy},
+        BusyCase{"HeldExchangeQuery", Busy::kExchange, link::ExchangeMode::kQuery, 0, kQuery, kQueryBusy},
         // The panel-lock check meets the busy service first.
-        BusyCase{"HeldExchangeApply", Busy::kExchange, link::kModeApply, 0, kSet, kSendBusy},
-        BusyCase{"HeldExchangeApplyWithoutPanelCheck", Busy::kExchange, link::kModeApply,
+        BusyCase{"HeldExchangeApply", Busy::kExchange, link::ExchangeMode::kApply, 0, kSet, kSendBusy},
+        BusyCase{"HeldExchangeApplyWithoutPanelCheck", Busy::kExchange, link::ExchangeMode::kApply,
                  link::kFlagNoPanelLock, kSet, kSendBusy},
-        BusyCase{"PrintingQuery", Busy::kPrinting, link::kModeQuery, 0, kQuery, kQueryBusy},
-        BusyCase{"PrintingApply", Busy::kPrinting, link::kModeApply, link::kFlagNoPanelLock, kSet,
+        BusyCase{"PrintingQuery", Busy::kPrinting, link::ExchangeMode::kQuery, 0, kQuery, kQueryBusy},
+        BusyCase{"PrintingApply", Busy::kPrinting, link::ExchangeMode::kApply, link::kFlagNoPanelLock, kSet,
                  kSendBusy}),
     [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
@@ -88,7 +88,7 @@ TEST_P(FeederTest, PaperInTheFeederRefusesTheRequest) {
     Ctl({"paper", "ssf", c.feeder});
     link::testing::PasswordTyper no_password({});
 
-    EXPECT_EQ(Request(link::kModeOneWay, 0, c.flags,
+    EXPECT_EQ(Request(link::ExchangeMode::kOneWay, 0, c.flags,
                       u"@PJL REGIADJUSTMENT DIRECTION=PROCESS "
                       u"ADJY=0x01 ADJM=0x00 ADJC=0x00\r\n"),
               c.sent);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SilentCase {
     const char* name;
-    int mode;
+    link::ExchangeMode mode;
     std::u16string_view command;
     int box;
 };
@@ -146,8 +146,8 @@ TEST_P(SilentPrinterTest, NoAnswerIsAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, SilentPrinterTest,
-    ::testing::Values(SilentCase{"Query", link::kModeQuery, kQuery, kQueryFailed},
-                      SilentCase{"ApplyAfterPanelCheck", link::kModeApply, kSet, kSendFailed}),
+    ::testing::Values(SilentCase{"Query", link::ExchangeMode::kQuery, kQuery, kQueryFailed},
+                      SilentCase{"ApplyAfterPanelCheck", link::ExchangeMode::kApply, kSet, kSendFailed}),
     [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 struct PaperCase {
@@ -174,7 +174,7 @@ TEST_P(PaperSizeTest, AChartNeedsLetterOrA4PaperInATray) {
     link::testing::PasswordTyper no_password({});
 
     const bool printed =
-        Request(link::kModeSendFile, 0,
+        Request(link::ExchangeMode::kSendFile, 0,
                 link::kFlagSpoolFile | link::kFlagChoosePaperSize | link::kFlagNoPanelLock,
                 WriteCharts(), u"Chart");
 

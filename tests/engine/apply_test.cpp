@@ -48,13 +48,13 @@ class ApplyTest : public EngineTest {
     }
 
     bool Apply(int restart_now, std::uint32_t flags = kFlagNoPanelLock) {
-        return RequestExchange(page_->requester(), testing::MakeRequest(kModeApply, 0, restart_now,
+        return RequestExchange(page_->requester(), testing::MakeRequest(ExchangeMode::kApply, 0, restart_now,
                                                                         flags, kSet, kReadBack)) ==
                ExchangeResult::kDone;
     }
     bool SendOneWay(std::uint32_t flags) {
         return RequestExchange(page_->requester(),
-                               testing::MakeRequest(kModeOneWay, 0, 0, flags | kFlagNoPanelLock,
+                               testing::MakeRequest(ExchangeMode::kOneWay, 0, 0, flags | kFlagNoPanelLock,
                                                     kOneWay, u"")) == ExchangeResult::kDone;
     }
     bool Sent(std::u16string_view command) const {
@@ -225,7 +225,7 @@ class ChartTest : public ApplyTest {
     std::u16string Pattern() const { return text::FromUtf8((dir_ / "chart_%s.prn").string()); }
     bool Print(std::uint32_t flags, std::u16string_view path) {
         return RequestExchange(chart_page_->requester(),
-                               testing::MakeRequest(kModeSendFile, 0, 0, flags | kFlagNoPanelLock,
+                               testing::MakeRequest(ExchangeMode::kSendFile, 0, 0, flags | kFlagNoPanelLock,
                                                     path, u"Test Chart")) == ExchangeResult::kDone;
     }
 

@@ -40,7 +40,7 @@ std::u16string QueryText() {
 class ExchangeTest : public EngineTest {
   protected:
     bool Query(int readiness_class = 0) {
-        return RequestExchange(page_->requester(), testing::MakeRequest(kModeQuery, readiness_class,
+        return RequestExchange(page_->requester(), testing::MakeRequest(ExchangeMode::kQuery, readiness_class,
                                                                         0, 0, QueryText(), u"")) ==
                ExchangeResult::kDone;
     }
@@ -246,7 +246,7 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
         if (!page_->deliveries.empty() || interrupt_seen || Writes(u"VantrelUstatusRead") == 0)
             return false;
         second_result = RequestExchange(
-            second.requester(), testing::MakeRequest(kModeQuery, 0, 0, 0, QueryText(), u""));
+            second.requester(), testing::MakeRequest(ExchangeMode::kQuery, 0, 0, 0, QueryText(), u""));
         interrupt_seen = ctx_.interrupted.load();
         return true;
     });
@@ -296,7 +296,7 @@ TEST_F(ExchangeTest, RequestsWhileTheVantrelClosesDoNothing) {
     fake_.ClearCalls();
     ctx_.owner_window.store(0);
     EXPECT_EQ(RequestExchange(page_->requester(),
-                              testing::MakeRequest(kModeQuery, 0, 0, 0, QueryText(), u"")),
+                              testing::MakeRequest(ExchangeMode::kQuery, 0, 0, 0, QueryText(), u"")),
               ExchangeResult::kNotRun)
         << "nobody is left to tell";
     EXPECT_TRUE(fake_.Calls().empty());
@@ -310,7 +310,7 @@ class DirectTest : public ExchangeTest {
     int RunDirect(TestPage& page, std::uint32_t flags, std::u16string_view command) {
         page.done.clear();
         EXPECT_EQ(RequestExchange(page.requester(),
-                                  testing::MakeRequest(kModeDirect, 0, 0, flags, command, u"")),
+                                  testing::MakeRequest(ExchangeMode::kDirect, 0, 0, flags, command, u"")),
                   ExchangeResult::kDone);
         EXPECT_TRUE(PumpUntil([&] { return !page.done.empty(); }));
         return page.done.empty() ? -100 : page.done.front();
@@ -413,13 +413,13 @@ TEST_F(DirectTest, JoinsAnOpenQueryWithoutOpeningOrClosingIt) {
         event_there_then = static_cast<bool>(sync::Event::OpenNamed(DataEventName(kPrinter)));
         EXPECT_EQ(RequestExchange(
                       joiner.requester(),
-                      testing::MakeRequest(kModeDirect, 0, 0, kFlagNoPanelLock, kJoinQuery, u"")),
+                      testing::MakeRequest(ExchangeMode::kDirect, 0, 0, kFlagNoPanelLock, kJoinQuery, u"")),
                   ExchangeResult::kDone);
         return -1;
     };
 
     EXPECT_EQ(RequestExchange(page_->requester(),
-                              testing::MakeRequest(kModeQuery, 0, 0, 0, kDeviceQuery, u"")),
+                              testing::MakeRequest(ExchangeMode::kQuery, 0, 0, 0, kDeviceQuery, u"")),
               ExchangeResult::kDone);
     ASSERT_TRUE(PumpUntil([&] { return !joiner.done.empty(); }));
 

@@ -24,7 +24,7 @@ class PanelLockTest : public EngineTest {
 
     bool Send(std::uint32_t flags = 0) {
         return RequestExchange(page_->requester(),
-                               testing::MakeRequest(kModeOneWay, 0, 0, flags, kCommand, u"")) ==
+                               testing::MakeRequest(ExchangeMode::kOneWay, 0, 0, flags, kCommand, u"")) ==
                ExchangeResult::kDone;
     }
     bool CommandSent() const {
@@ -119,16 +119,16 @@ TEST_F(PanelLockTest, EntriesThatAreNotFourDigitsAreRefusedWithoutAskingThePrint
 
 TEST_F(PanelLockTest, ServiceBusyDuringTheLockQuery) {
     struct Case {
-        int mode;
+        ExchangeMode mode;
         std::uint32_t flags;
         int text;
     };
     const Case cases[] = {
-        {kModeQuery, kFlagCheckPanelLock, text_id::kQueryBusy},
-        {kModeOneWay, 0, text_id::kSendBusy},
+        {ExchangeMode::kQuery, kFlagCheckPanelLock, text_id::kQueryBusy},
+        {ExchangeMode::kOneWay, 0, text_id::kSendBusy},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(static_cast<int>(c.mode));
         ui::testing::ClearBoxes();
         fake_.ScriptWriteResults(std::vector<int>(7, OVSRM_BUSY));
         PasswordTyper typer({});
@@ -147,18 +147,18 @@ TEST_F(PanelLockTest, WhichRequestsCheckThePanelLock) {
     printer_.bodies[u"@PJL INFO IWADEVICE\r\n"] = "SERVICETAG=ABC123";
     struct Case {
         const char* name;
-        int mode;
+        ExchangeMode mode;
         std::uint32_t flags;
         bool checks;
     };
     const Case cases[] = {
-        {"query", kModeQuery, 0, false},
-        {"query asking for it", kModeQuery, kFlagCheckPanelLock, true},
-        {"one-way command", kModeOneWay, 0, true},
-        {"one-way command without", kModeOneWay, kFlagNoPanelLock, false},
-        {"dialog-less", kModeDirect, 0, true},
-        {"dialog-less without", kModeDirect, kFlagNoPanelLock, false},
-        {"dialog-less password traffic", kModeDirect, kFlagSendExchange, false},
+        {"query", ExchangeMode::kQuery, 0, false},
+        {"query asking for it", ExchangeMode::kQuery, kFlagCheckPanelLock, true},
+        {"one-way command", ExchangeMode::kOneWay, 0, true},
+        {"one-way command without", ExchangeMode::kOneWay, kFlagNoPanelLock, false},
+        {"dialog-less", ExchangeMode::kDirect, 0, true},
+        {"dialog-less without", ExchangeMode::kDirect, kFlagNoPanelLock, false},
+        {"dialog-less password traffic", ExchangeMode::kDirect, kFlagSendExchange, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +169,7 @@ TEST_F(PanelLockTest, WhichRequestsCheckThePanelLock) {
                       page_->requester(),
                       testing::MakeRequest(c.mode, 0, 0, c.flags, u"@PJL INFO IWADEVICE\r\n", u"")),
                   ExchangeResult::kDone);
-        if (c.mode == kModeDirect) {
+        if (c.mode == ExchangeMode::kDirect) {
             ASSERT_TRUE(PumpUntil([&] { return !page_->done.empty(); }));
         }
         const auto requests = fake_.Requests();

@@ -69,29 +69,29 @@ TEST(FailureTextTest, ByOutcomeModeAndPanelLockState) {
     struct Case {
         const char* name;
         int outcome;
-        int mode;
+        ExchangeMode mode;
         vantrel::PanelLockState panel_state;
         int text;
     };
     const Case cases[] = {
-        {"busy query", 2, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryBusy},
-        {"busy apply", 2, kModeApply, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
-        {"busy chart", 2, kModeSendFile, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
-        {"registration feeder", 0x1000000, kModeOneWay, vantrel::PanelLockState::kUnknown,
+        {"busy query", 2, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryBusy},
+        {"busy apply", 2, ExchangeMode::kApply, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
+        {"busy chart", 2, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
+        {"registration feeder", 0x1000000, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
          text_id::kSsfRegistration},
-        {"registration feeder wins", 0x1020000, kModeOneWay, vantrel::PanelLockState::kUnknown,
+        {"registration feeder wins", 0x1020000, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
          text_id::kSsfRegistration},
-        {"clean developer feeder", 0x20000, kModeOneWay, vantrel::PanelLockState::kUnknown,
+        {"clean developer feeder", 0x20000, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
          text_id::kSsfCleanDeveloper},
-        {"paper size", 0x40000, kModeSendFile, vantrel::PanelLockState::kUnknown,
+        {"paper size", 0x40000, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
          text_id::kPaperSize},
-        {"refused chart print", 0x4040000, kModeSendFile, vantrel::PanelLockState::kUnknown,
+        {"refused chart print", 0x4040000, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
          text_id::kPaperSize},
-        {"authentication", 3, kModeOneWay, vantrel::PanelLockState::kFailed, text_id::kAuthFailed},
-        {"query failed", 0, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
-        {"reader ran out", 1, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
-        {"send failed", 0, kModeApply, vantrel::PanelLockState::kAbandoned, text_id::kSendFailed},
-        {"closing notice carries no flags", -1, kModeOneWay, vantrel::PanelLockState::kUnknown,
+        {"authentication", 3, ExchangeMode::kOneWay, vantrel::PanelLockState::kFailed, text_id::kAuthFailed},
+        {"query failed", 0, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
+        {"reader ran out", 1, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
+        {"send failed", 0, ExchangeMode::kApply, vantrel::PanelLockState::kAbandoned, text_id::kSendFailed},
+        {"closing notice carries no flags", -1, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
          text_id::kSendFailed},
     };
     for (const Case& c : cases)

@@ -46,13 +46,13 @@ TEST(PageLogicTest, NotificationsAfterReply) {
 
 TEST(PageLogicTest, ExchangeRequests) {
     const link::ExchangeRequest q = QueryRequest(kAutoOffProbe);
-    EXPECT_EQ(q.mode, link::kModeQuery);
+    EXPECT_EQ(q.mode, link::ExchangeMode::kQuery);
     EXPECT_EQ(q.command, u"@PJL INFO IWADEVICE\r\n");
     EXPECT_TRUE(q.follow_up.empty());
 
     const link::ExchangeRequest a =
         ApplyRequest(0, 1, 0x00800000, kAutoOffProbe, u"@PJL DEFAULT TIMEOUT=30\r\n");
-    EXPECT_EQ(a.mode, link::kModeApply);
+    EXPECT_EQ(a.mode, link::ExchangeMode::kApply);
     EXPECT_EQ(a.restart_now, 1);
     EXPECT_EQ(a.flags, 0x00800000u);
     EXPECT_EQ(a.follow_up, u"@PJL INFO IWADEVICE\r\n");

@@ -32,7 +32,7 @@ ExchangeResult RequestExchange(ExchangeRequester& page, const ExchangeRequest& r
     page.EnsureBridge();
     vantrel::PrinterContext& ctx = page.context();
 
-    if (request.mode == kModeDirect) {
+    if (request.mode == ExchangeMode::kDirect) {
         StartDirectExchange(page);
         return ExchangeResult::kDone;
     }

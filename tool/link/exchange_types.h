@@ -13,12 +13,14 @@ namespace ov::link {
 
 class Spooler;
 
-// Modes of an exchange.
-inline constexpr int kModeQuery = 0;     // send queries, hand the replies to the page
-inline constexpr int kModeApply = 1;     // send settings, maybe restart, read them back
-inline constexpr int kModeOneWay = 2;    // a command without reply (report, maintenance)
-inline constexpr int kModeSendFile = 3;  // a print job: a file through the spooler or bytes
-inline constexpr int kModeDirect = 4;    // a query without progress dialog
+// What an exchange does.
+enum class ExchangeMode : int {
+    kQuery = 0,     // send queries, hand the replies to the page
+    kApply = 1,     // send settings, maybe restart, read them back
+    kOneWay = 2,    // a command without reply (report, maintenance)
+    kSendFile = 3,  // a print job: a file through the spooler or bytes
+    kDirect = 4,    // a query without progress dialog
+};
 
 // Flags of a request (they may be combined).
 inline constexpr std::uint32_t kFlagRefuseSsfPaper = 0x20000;
@@ -91,7 +93,7 @@ inline constexpr int kPasswordDialogId = 130;
 struct ExchangeRequest {
     std::u16string command;    // PJL lines; mode 3 with kFlagSpoolFile: a file path
     std::u16string follow_up;  // mode 1: queries read back after the apply; mode 3: job title
-    int mode = kModeQuery;
+    ExchangeMode mode = ExchangeMode::kQuery;
     int readiness_class = 0;  // index into the readiness table
     int restart_now = 0;      // restart after a successful apply without asking
     std::uint32_t flags = 0;

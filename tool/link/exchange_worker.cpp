@@ -164,7 +164,7 @@ void RunQueryWorker(ProgressJob& job) {
         }
     }
     job.Step(kStepGetInfo);
-    int outcome = ApplySettings(job, kModeQuery);
+    int outcome = ApplySettings(job, ExchangeMode::kQuery);
     if (outcome == kOutcomeFailed && ServiceBusy(StatusOf(job.ctx))) outcome = kOutcomeBusy;
     if (outcome == kOutcomeDone && ReadReplies(job, 0) == kOutcomeFailed) outcome = kOutcomeFailed;
     job.End(outcome);

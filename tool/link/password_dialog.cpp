@@ -80,7 +80,7 @@ void PasswordDialog::SetSubmission(const std::u16string& encoded) {
     ExchangeRequest& r = request();
     r = ExchangeRequest{};
     r.command = PanelPasswordCommand(current_);
-    r.mode = kModeDirect;
+    r.mode = ExchangeMode::kDirect;
     r.flags = kFlagSendExchange;
     SetPollLimit(kPasswordPollLimit);
 }
@@ -90,7 +90,7 @@ void PasswordDialog::OnInit() {
     ExchangeRequest& r = request();
     r = ExchangeRequest{};
     r.command = std::u16string(kPanelLockQuery);
-    r.mode = kModeDirect;
+    r.mode = ExchangeMode::kDirect;
     SetPollLimit(kPasswordPollLimit);
     const int outcome = RunDirectExchange(*this, SnapshotRequest(*this));
 

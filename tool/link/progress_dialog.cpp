@@ -37,9 +37,9 @@ int StepTextId(int code) {
 
 }  // namespace
 
-int FailureTextId(int outcome, int mode, vantrel::PanelLockState panel_lock_state) {
+int FailureTextId(int outcome, ExchangeMode mode, vantrel::PanelLockState panel_lock_state) {
     if (outcome == kOutcomeBusy)
-        return mode == kModeQuery ? text_id::kQueryBusy : text_id::kSendBusy;
+        return mode == ExchangeMode::kQuery ? text_id::kQueryBusy : text_id::kSendBusy;
     // Refusals come back as the request's flags; a negative outcome (the
     // closing notice) carries no flags.
     if (outcome > 0) {
@@ -49,7 +49,7 @@ int FailureTextId(int outcome, int mode, vantrel::PanelLockState panel_lock_stat
         if (bits & kFlagChoosePaperSize) return text_id::kPaperSize;
     }
     if (panel_lock_state == vantrel::PanelLockState::kFailed) return text_id::kAuthFailed;
-    return mode == kModeQuery ? text_id::kQueryFailed : text_id::kSendFailed;
+    return mode == ExchangeMode::kQuery ? text_id::kQueryFailed : text_id::kSendFailed;
 }
 
 ProgressDialog::ProgressDialog(ExchangeRequester& page, const ExchangeRequest& request,
@@ -116,14 +116,14 @@ void ProgressDialog::StartWorker() {
     auto job = job_;
     void (*work)(ProgressJob&) = nullptr;
     switch (job->request.mode) {
-        case kModeQuery:
+        case ExchangeMode::kQuery:
             work = RunQueryWorker;
             break;
-        case kModeApply:
-        case kModeOneWay:
+        case ExchangeMode::kApply:
+        case ExchangeMode::kOneWay:
             work = RunApplyWorker;
             break;
-        case kModeSendFile:
+        case ExchangeMode::kSendFile:
             work = RunFileWorker;
             break;
         default:

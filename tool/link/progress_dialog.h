@@ -34,7 +34,7 @@ inline constexpr int kProgressBarId = 1001;
 // The warning text that ends a failed exchange of `mode` with `outcome`
 // (the panel-lock state decides between "Authentication failed." and the
 // general failure texts).
-int FailureTextId(int outcome, int mode, vantrel::PanelLockState panel_lock_state);
+int FailureTextId(int outcome, ExchangeMode mode, vantrel::PanelLockState panel_lock_state);
 
 class ProgressDialog {
   public:

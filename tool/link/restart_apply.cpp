@@ -51,12 +51,12 @@ std::optional<std::vector<std::uint8_t>> ReadPrintFile(std::u16string_view path)
 
 }  // namespace
 
-int SendText(ProgressJob& job, std::u16string_view text, int mode) {
+int SendText(ProgressJob& job, std::u16string_view text, ExchangeMode mode) {
     if (!HasStatusManager(job.ctx)) return kOutcomeFailed;
     const Relay relay = RelayOf(job.ctx);
     PjlMessage message;
     const std::u16string framed = message.Frame(text);
-    if (mode != kModeQuery)
+    if (mode != ExchangeMode::kQuery)
         return WriteResultCode(
             WriteWithRetry([&] { return relay.SendOneWay(framed); }, job.ctx.closing));
     const WriteResult w = WriteWithRetry(
@@ -83,7 +83,7 @@ int WaitReady(ProgressJob& job, int passes) {
     const StopCheck stop = job.Stop();
     if (!ctx.owner_window.load()) return 0;
     if (!RefreshStatusAndWait(job.requester, kRefreshWaitMs, stop)) return 0;
-    if (job.request.mode == kModeOneWay || job.request.mode == kModeSendFile)
+    if (job.request.mode == ExchangeMode::kOneWay || job.request.mode == ExchangeMode::kSendFile)
         Pause(kOneWaySettleMs, stop);
     const auto settle = [&] {
         if (job.restart_now) Pause(kRestartSettleMs, stop);
@@ -105,7 +105,7 @@ int WaitReady(ProgressJob& job, int passes) {
     }
 }
 
-int ApplySettings(ProgressJob& job, int mode) {
+int ApplySettings(ProgressJob& job, ExchangeMode mode) {
     int result = CheckReadiness(job);
     if (result != kOutcomeDone) return result;
     if (job.Stopped()) return kOutcomeFailed;
@@ -129,7 +129,7 @@ int ApplySettings(ProgressJob& job, int mode) {
 
 void RunApplyWorker(ProgressJob& job) {
     const StopCheck stop = job.Stop();
-    const int mode = job.request.mode;
+    const ExchangeMode mode = job.request.mode;
     job.Init(0, 4);
     if (!(job.request.flags & kFlagNoPanelLock)) {
         if (const auto refusal = PanelLockRefusal(job)) {
@@ -137,7 +137,7 @@ void RunApplyWorker(ProgressJob& job) {
             return;
         }
     }
-    job.Step(mode == kModeApply ? kStepSetInfo : kStepSendInfo);
+    job.Step(mode == ExchangeMode::kApply ? kStepSetInfo : kStepSendInfo);
     int outcome = ApplySettings(job, mode);
     if (outcome != kOutcomeDone) {
         job.success.store(false);
@@ -154,20 +154,20 @@ void RunApplyWorker(ProgressJob& job) {
         Pause(kBeforeRestartMs, stop);
         // The restart's own failure is not reported: the ready wait below
         // ends after its passes in any case.
-        SendText(job, kRebootCommand, kModeOneWay);
+        SendText(job, kRebootCommand, ExchangeMode::kOneWay);
     }
     if ((job.request.flags & kFlagRefreshAfterRestart) && job.restart_now) {
         if (job.ctx.owner_window.load() && RequestStatusRefresh(job.requester, nullptr))
             job.success.store(true);
     } else {
         WaitReady(job, kApplyReadyPasses);
-        if (mode == kModeOneWay || job.request.follow_up.empty()) {
+        if (mode == ExchangeMode::kOneWay || job.request.follow_up.empty()) {
             job.success.store(true);
         } else {
             int sent = kOutcomeFailed;
             for (int attempt = 0; attempt < kFollowUpAttempts; ++attempt) {
                 if (attempt > 0) Pause(kFollowUpRetryMs, stop);
-                sent = SendText(job, job.request.follow_up, kModeQuery);
+                sent = SendText(job, job.request.follow_up, ExchangeMode::kQuery);
                 if (sent == kOutcomeDone) break;
             }
             if (sent != kOutcomeDone) {
@@ -259,7 +259,7 @@ bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job, 
                     std::uint32_t flags) {
     page.EnsureBridge();
     ExchangeRequest request;
-    request.mode = kModeSendFile;
+    request.mode = ExchangeMode::kSendFile;
     request.readiness_class = readiness_class;
     request.flags = flags;
     ProgressDialog dialog(page, request, false, std::vector<std::uint8_t>(job.begin(), job.end()));

@@ -32,7 +32,7 @@ inline constexpr std::uint16_t kPaperA4 = 9;
 // Frames `text` and delivers it: mode 0 opens an exchange ("Send") and sends
 // the request, leaving the exchange open for ReadReplies; other modes send it
 // one way. Up to seven attempts, a second apart.
-int SendText(ProgressJob& job, std::u16string_view text, int mode);
+int SendText(ProgressJob& job, std::u16string_view text, ExchangeMode mode);
 // Sends the bytes of a print job one way under the same rule.
 int SendJobBytes(ProgressJob& job, std::span<const std::uint8_t> bytes);
 // 1 when the printer is ready again or the passes are used up; 0 when the
@@ -40,7 +40,7 @@ int SendJobBytes(ProgressJob& job, std::span<const std::uint8_t> bytes);
 int WaitReady(ProgressJob& job, int passes);
 // The send step: readiness, the feeder refusal, then SendText of the
 // request's command in `mode`.
-int ApplySettings(ProgressJob& job, int mode);
+int ApplySettings(ProgressJob& job, ExchangeMode mode);
 // The job step of mode 3: readiness, then the in-memory job or a print file
 // through the spooler.
 int RunJobStep(ProgressJob& job);

@@ -40,7 +40,7 @@ std::vector<PostedMessage> NotificationsAfterReply(std::u16string_view tag_befor
 
 link::ExchangeRequest QueryRequest(QueryTable table) {
     link::ExchangeRequest r;
-    r.mode = link::kModeQuery;
+    r.mode = link::ExchangeMode::kQuery;
     r.command = QueryCommandText(table);
     return r;
 }
@@ -48,7 +48,7 @@ link::ExchangeRequest QueryRequest(QueryTable table) {
 link::ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::uint32_t flags,
                                    QueryTable requery, std::u16string command) {
     link::ExchangeRequest r;
-    r.mode = link::kModeApply;
+    r.mode = link::ExchangeMode::kApply;
     r.readiness_class = readiness_class;
     r.restart_now = restart_now;
     r.flags = flags;
@@ -59,7 +59,7 @@ link::ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::ui
 
 link::ExchangeRequest OneWayRequest(std::u16string command) {
     link::ExchangeRequest r;
-    r.mode = link::kModeOneWay;
+    r.mode = link::ExchangeMode::kOneWay;
     r.command = std::move(command);
     return r;
 }

@@ -616,7 +616,7 @@ link::ExchangeResult SettingsPage::Exchange(const link::ExchangeRequest& request
     const link::ExchangeResult r = link::RequestExchange(*requester_, request);
     // A failed query leaves nothing known of what the printer said about
     // itself; the next reads start from there.
-    if (r == link::ExchangeResult::kFailed && request.mode == link::kModeQuery)
+    if (r == link::ExchangeResult::kFailed && request.mode == link::ExchangeMode::kQuery)
         context_->ForgetPrinterFacts();
     // The engine enables the page again when it ends; a phase 2 still to
     // come keeps it disabled.

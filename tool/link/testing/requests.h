@@ -9,7 +9,7 @@
 
 namespace ov::link::testing {
 
-inline ExchangeRequest MakeRequest(int mode, int readiness_class, int restart_now,
+inline ExchangeRequest MakeRequest(ExchangeMode mode, int readiness_class, int restart_now,
                                    std::uint32_t flags, std::u16string_view command,
                                    std::u16string_view follow_up) {
     ExchangeRequest r;
