@@ -54,7 +54,8 @@ TEST_P(ApplyTest, Apply) {
     page_->requester().SetRestartAdvised(c.restart_advised);
     if (c.answer) ui::testing::AnswerNextBoxes({*c.answer});
 
-    EXPECT_EQ(Request(link::ExchangeMode::kApply, c.restart_now, c.flags, c.command, kReadBack), c.result);
+    EXPECT_EQ(Request(link::ExchangeMode::kApply, c.restart_now, c.flags, c.command, kReadBack),
+              c.result);
 
     std::vector<std::u16string> boxes;
     for (int id : c.boxes)

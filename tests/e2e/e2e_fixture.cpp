@@ -128,7 +128,7 @@ void E2eTest::Start(std::vector<std::string> printer_settings, srm::testing::Ser
 
 bool E2eTest::Request(link::ExchangeMode mode, int restart_now, std::uint32_t flags,
                       std::u16string_view command, std::u16string_view follow_up,
-                      int readiness_class) {
+                      link::ReadinessClass readiness_class) {
     return link::RequestExchange(page_->requester(),
                                  link::testing::MakeRequest(mode, readiness_class, restart_now,
                                                             flags, command, follow_up)) ==

@@ -79,7 +79,7 @@ class E2eTest : public ::testing::Test {
 
     bool Request(link::ExchangeMode mode, int restart_now, std::uint32_t flags,
                  std::u16string_view command, std::u16string_view follow_up = u"",
-                 int readiness_class = 0);
+                 link::ReadinessClass readiness_class = link::ReadinessClass::kAnyState);
 
     // printersim ctl on P1; fails the test when refused.
     std::string Ctl(const std::vector<std::string>& words);

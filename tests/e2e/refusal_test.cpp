@@ -58,15 +58,17 @@ constexpr char16_t kSet[] = u"@PJL DEFAULT TIMEOUT=45\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, BusyTest,
-    ::testing::Values(
-        BusyCase{"HeldExchangeQuery", Busy::kExchange, link::ExchangeMode::kQuery, 0, kQuery, kQueryBusy},
-        // The panel-lock check meets the busy service first.
-        BusyCase{"HeldExchangeApply", Busy::kExchange, link::ExchangeMode::kApply, 0, kSet, kSendBusy},
-        BusyCase{"HeldExchangeApplyWithoutPanelCheck", Busy::kExchange, link::ExchangeMode::kApply,
-                 link::kFlagNoPanelLock, kSet, kSendBusy},
-        BusyCase{"PrintingQuery", Busy::kPrinting, link::ExchangeMode::kQuery, 0, kQuery, kQueryBusy},
-        BusyCase{"PrintingApply", Busy::kPrinting, link::ExchangeMode::kApply, link::kFlagNoPanelLock, kSet,
-                 kSendBusy}),
+    ::testing::Values(BusyCase{"HeldExchangeQuery", Busy::kExchange, link::ExchangeMode::kQuery, 0,
+                               kQuery, kQueryBusy},
+                      // The panel-lock check meets the busy service first.
+                      BusyCase{"HeldExchangeApply", Busy::kExchange, link::ExchangeMode::kApply, 0,
+                               kSet, kSendBusy},
+                      BusyCase{"HeldExchangeApplyWithoutPanelCheck", Busy::kExchange,
+                               link::ExchangeMode::kApply, link::kFlagNoPanelLock, kSet, kSendBusy},
+                      BusyCase{"PrintingQuery", Busy::kPrinting, link::ExchangeMode::kQuery, 0,
+                               kQuery, kQueryBusy},
+                      BusyCase{"PrintingApply", Busy::kPrinting, link::ExchangeMode::kApply,
+                               link::kFlagNoPanelLock, kSet, kSendBusy}),
     [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 struct FeederCase {
@@ -147,7 +149,8 @@ TEST_P(SilentPrinterTest, NoAnswerIsAFailure) {
 INSTANTIATE_TEST_SUITE_P(
     E2e, SilentPrinterTest,
     ::testing::Values(SilentCase{"Query", link::ExchangeMode::kQuery, kQuery, kQueryFailed},
-                      SilentCase{"ApplyAfterPanelCheck", link::ExchangeMode::kApply, kSet, kSendFailed}),
+                      SilentCase{"ApplyAfterPanelCheck", link::ExchangeMode::kApply, kSet,
+                                 kSendFailed}),
     [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 struct PaperCase {

@@ -48,14 +48,17 @@ class ApplyTest : public EngineTest {
     }
 
     bool Apply(int restart_now, std::uint32_t flags = kFlagNoPanelLock) {
-        return RequestExchange(page_->requester(), testing::MakeRequest(ExchangeMode::kApply, 0, restart_now,
-                                                                        flags, kSet, kReadBack)) ==
+        return RequestExchange(page_->requester(),
+                               testing::MakeRequest(ExchangeMode::kApply, ReadinessClass::kAnyState,
+                                                    restart_now, flags, kSet, kReadBack)) ==
                ExchangeResult::kDone;
     }
     bool SendOneWay(std::uint32_t flags) {
-        return RequestExchange(page_->requester(),
-                               testing::MakeRequest(ExchangeMode::kOneWay, 0, 0, flags | kFlagNoPanelLock,
-                                                    kOneWay, u"")) == ExchangeResult::kDone;
+        return RequestExchange(
+                   page_->requester(),
+                   testing::MakeRequest(ExchangeMode::kOneWay, ReadinessClass::kAnyState, 0,
+                                        flags | kFlagNoPanelLock, kOneWay, u"")) ==
+               ExchangeResult::kDone;
     }
     bool Sent(std::u16string_view command) const {
         for (const auto& t : fake_.OneWayTexts())
@@ -224,9 +227,11 @@ class ChartTest : public ApplyTest {
     }
     std::u16string Pattern() const { return text::FromUtf8((dir_ / "chart_%s.prn").string()); }
     bool Print(std::uint32_t flags, std::u16string_view path) {
-        return RequestExchange(chart_page_->requester(),
-                               testing::MakeRequest(ExchangeMode::kSendFile, 0, 0, flags | kFlagNoPanelLock,
-                                                    path, u"Test Chart")) == ExchangeResult::kDone;
+        return RequestExchange(
+                   chart_page_->requester(),
+                   testing::MakeRequest(ExchangeMode::kSendFile, ReadinessClass::kAnyState, 0,
+                                        flags | kFlagNoPanelLock, path, u"Test Chart")) ==
+               ExchangeResult::kDone;
     }
 
     RecordingSpooler spooler_;
@@ -287,12 +292,14 @@ TEST_F(ChartTest, FilesThatCannotBePrintedFail) {
 
 TEST_F(ApplyTest, JobSendDeliversTheBytes) {
     const std::vector<std::uint8_t> job = {0x1B, 'E', 0, 1, 2, 0xFF};
-    EXPECT_TRUE(RequestJobSend(page_->requester(), job, 0, kFlagNoPanelLock));
+    EXPECT_TRUE(
+        RequestJobSend(page_->requester(), job, ReadinessClass::kAnyState, kFlagNoPanelLock));
     EXPECT_EQ(fake_.OneWayBytes(), std::vector<std::vector<std::uint8_t>>{job});
     EXPECT_EQ(ctx_.progress_window.load(), 0u);
 
     fake_.ScriptWriteResults(std::vector<int>(7, OVSRM_BUSY));
-    EXPECT_FALSE(RequestJobSend(page_->requester(), job, 0, kFlagNoPanelLock));
+    EXPECT_FALSE(
+        RequestJobSend(page_->requester(), job, ReadinessClass::kAnyState, kFlagNoPanelLock));
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kSendBusy)});
 }
 

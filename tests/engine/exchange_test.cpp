@@ -39,10 +39,10 @@ std::u16string QueryText() {
 
 class ExchangeTest : public EngineTest {
   protected:
-    bool Query(int readiness_class = 0) {
-        return RequestExchange(page_->requester(), testing::MakeRequest(ExchangeMode::kQuery, readiness_class,
-                                                                        0, 0, QueryText(), u"")) ==
-               ExchangeResult::kDone;
+    bool Query(ReadinessClass readiness_class = ReadinessClass::kAnyState) {
+        return RequestExchange(page_->requester(),
+                               testing::MakeRequest(ExchangeMode::kQuery, readiness_class, 0, 0,
+                                                    QueryText(), u"")) == ExchangeResult::kDone;
     }
     // Starts the next case afresh.
     void Reset() {
@@ -118,9 +118,10 @@ TEST_F(ExchangeTest, ReaderGivesUpAfterFiveReadsWithoutAnswer) {
 }
 
 TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
+    using enum ReadinessClass;
     struct Case {
         const char* name;
-        int readiness_class;
+        ReadinessClass readiness_class;
         std::uint32_t firmware;
         std::array<std::uint32_t, 6> status;
         std::vector<std::uint8_t> supplies;
@@ -132,15 +133,15 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
     };
     const std::vector<int> busy(7, OVSRM_BUSY);
     const std::vector<Case> cases = {
-        {"class 0 always ready", 0, 0, {}, {}, {}, true, 0, 1, 1},
-        {"class 2 never ready", 2, 0, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
-        {"class 3 blocks 180", 3, 180, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
-        {"class 4 lets 180 pass", 4, 180, {}, {}, {}, true, 0, 1, 1},
-        {"class 1 allows 187", 1, 187, {}, {}, {}, true, 0, 1, 1},
-        {"class 1 needs a listed code", 1, 100, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
-        {"class 1: 185 without supply error", 1, 185, {}, {0, 0, 0, 0}, {}, true, 0, 1, 1},
+        {"class 0 always ready", kAnyState, 0, {}, {}, {}, true, 0, 1, 1},
+        {"class 2 never ready", kNever, 0, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 3 blocks 180", kMachineCheck, 180, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 4 lets 180 pass", kEnvironmentSensor, 180, {}, {}, {}, true, 0, 1, 1},
+        {"class 1 allows 187", kIdle, 187, {}, {}, {}, true, 0, 1, 1},
+        {"class 1 needs a listed code", kIdle, 100, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 1: 185 without supply error", kIdle, 185, {}, {0, 0, 0, 0}, {}, true, 0, 1, 1},
         {"class 1: 185 with supply error 10",
-         1,
+         kIdle,
          185,
          {},
          {0, 10, 0, 0},
@@ -150,7 +151,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          6,
          0},
         {"service busy in the status",
-         0,
+         kAnyState,
          0,
          {0, 0, 0x8, 0, 0, 0},
          {},
@@ -162,7 +163,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
         // The pass ends not ready (0) rather than busy, but a failed query
         // looks at the busy bit once more.
         {"printer off and busy",
-         0,
+         kAnyState,
          0,
          {0, 0x100, 0x8, 0, 0, 0},
          {},
@@ -172,7 +173,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          6,
          0},
         {"state unknown",
-         0,
+         kAnyState,
          0,
          {0, 0x10000, 0, 0, 0, 0},
          {},
@@ -181,9 +182,9 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          text_id::kQueryFailed,
          6,
          0},
-        {"relay busy seven times", 0, 0, {}, {}, busy, false, text_id::kQueryBusy, 1, 7},
+        {"relay busy seven times", kAnyState, 0, {}, {}, busy, false, text_id::kQueryBusy, 1, 7},
         {"relay fails seven times",
-         0,
+         kAnyState,
          0,
          {},
          {},
@@ -192,7 +193,16 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          text_id::kQueryFailed,
          1,
          7},
-        {"relay busy six times", 0, 0, {}, {}, std::vector<int>(6, OVSRM_BUSY), true, 0, 1, 7},
+        {"relay busy six times",
+         kAnyState,
+         0,
+         {},
+         {},
+         std::vector<int>(6, OVSRM_BUSY),
+         true,
+         0,
+         1,
+         7},
     };
     printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
     printer_.bodies[kTimeoutQuery] = "15";
@@ -245,8 +255,10 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
             dialogs.push_back(active);
         if (!page_->deliveries.empty() || interrupt_seen || Writes(u"VantrelUstatusRead") == 0)
             return false;
-        second_result = RequestExchange(
-            second.requester(), testing::MakeRequest(ExchangeMode::kQuery, 0, 0, 0, QueryText(), u""));
+        second_result =
+            RequestExchange(second.requester(),
+                            testing::MakeRequest(ExchangeMode::kQuery, ReadinessClass::kAnyState, 0,
+                                                 0, QueryText(), u""));
         interrupt_seen = ctx_.interrupted.load();
         return true;
     });
@@ -296,7 +308,8 @@ TEST_F(ExchangeTest, RequestsWhileTheVantrelClosesDoNothing) {
     fake_.ClearCalls();
     ctx_.owner_window.store(0);
     EXPECT_EQ(RequestExchange(page_->requester(),
-                              testing::MakeRequest(ExchangeMode::kQuery, 0, 0, 0, QueryText(), u"")),
+                              testing::MakeRequest(ExchangeMode::kQuery, ReadinessClass::kAnyState,
+                                                   0, 0, QueryText(), u"")),
               ExchangeResult::kNotRun)
         << "nobody is left to tell";
     EXPECT_TRUE(fake_.Calls().empty());
@@ -309,8 +322,9 @@ class DirectTest : public ExchangeTest {
   protected:
     int RunDirect(TestPage& page, std::uint32_t flags, std::u16string_view command) {
         page.done.clear();
-        EXPECT_EQ(RequestExchange(page.requester(),
-                                  testing::MakeRequest(ExchangeMode::kDirect, 0, 0, flags, command, u"")),
+        EXPECT_EQ(RequestExchange(page.requester(), testing::MakeRequest(ExchangeMode::kDirect,
+                                                                         ReadinessClass::kAnyState,
+                                                                         0, flags, command, u"")),
                   ExchangeResult::kDone);
         EXPECT_TRUE(PumpUntil([&] { return !page.done.empty(); }));
         return page.done.empty() ? -100 : page.done.front();
@@ -411,15 +425,17 @@ TEST_F(DirectTest, JoinsAnOpenQueryWithoutOpeningOrClosingIt) {
         // dialog.
         exchange_open_then = fake_.ExchangeOpen();
         event_there_then = static_cast<bool>(sync::Event::OpenNamed(DataEventName(kPrinter)));
-        EXPECT_EQ(RequestExchange(
-                      joiner.requester(),
-                      testing::MakeRequest(ExchangeMode::kDirect, 0, 0, kFlagNoPanelLock, kJoinQuery, u"")),
-                  ExchangeResult::kDone);
+        EXPECT_EQ(
+            RequestExchange(joiner.requester(),
+                            testing::MakeRequest(ExchangeMode::kDirect, ReadinessClass::kAnyState,
+                                                 0, kFlagNoPanelLock, kJoinQuery, u"")),
+            ExchangeResult::kDone);
         return -1;
     };
 
     EXPECT_EQ(RequestExchange(page_->requester(),
-                              testing::MakeRequest(ExchangeMode::kQuery, 0, 0, 0, kDeviceQuery, u"")),
+                              testing::MakeRequest(ExchangeMode::kQuery, ReadinessClass::kAnyState,
+                                                   0, 0, kDeviceQuery, u"")),
               ExchangeResult::kDone);
     ASSERT_TRUE(PumpUntil([&] { return !joiner.done.empty(); }));
 

@@ -23,8 +23,9 @@ class PanelLockTest : public EngineTest {
     PanelLockTest() { printer_.panel_locked = true; }
 
     bool Send(std::uint32_t flags = 0) {
-        return RequestExchange(page_->requester(),
-                               testing::MakeRequest(ExchangeMode::kOneWay, 0, 0, flags, kCommand, u"")) ==
+        return RequestExchange(page_->requester(), testing::MakeRequest(ExchangeMode::kOneWay,
+                                                                        ReadinessClass::kAnyState,
+                                                                        0, flags, kCommand, u"")) ==
                ExchangeResult::kDone;
     }
     bool CommandSent() const {
@@ -133,7 +134,8 @@ TEST_F(PanelLockTest, ServiceBusyDuringTheLockQuery) {
         fake_.ScriptWriteResults(std::vector<int>(7, OVSRM_BUSY));
         PasswordTyper typer({});
         EXPECT_EQ(RequestExchange(page_->requester(),
-                                  testing::MakeRequest(c.mode, 0, 0, c.flags, kCommand, u"")),
+                                  testing::MakeRequest(c.mode, ReadinessClass::kAnyState, 0,
+                                                       c.flags, kCommand, u"")),
                   ExchangeResult::kFailed);
         EXPECT_EQ(typer.shown(), 0);
         EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(c.text)});
@@ -165,9 +167,9 @@ TEST_F(PanelLockTest, WhichRequestsCheckThePanelLock) {
         fake_.ClearCalls();
         const std::size_t before = fake_.Requests().size();
         page_->done.clear();
-        EXPECT_EQ(RequestExchange(
-                      page_->requester(),
-                      testing::MakeRequest(c.mode, 0, 0, c.flags, u"@PJL INFO IWADEVICE\r\n", u"")),
+        EXPECT_EQ(RequestExchange(page_->requester(),
+                                  testing::MakeRequest(c.mode, ReadinessClass::kAnyState, 0,
+                                                       c.flags, u"@PJL INFO IWADEVICE\r\n", u"")),
                   ExchangeResult::kDone);
         if (c.mode == ExchangeMode::kDirect) {
             ASSERT_TRUE(PumpUntil([&] { return !page_->done.empty(); }));

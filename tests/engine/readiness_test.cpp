@@ -14,36 +14,53 @@ namespace {
 TEST(ReadinessTest, TableByClass) {
     const ErrSupplies none{};
     struct Case {
-        int readiness_class;
+        ReadinessClass readiness_class;
         std::uint32_t firmware;
         bool ready;
     };
     const Case cases[] = {
-        {0, 0, true},    {0, 180, true},  {0, 999, true},  // class 0 blocks nothing
-        {1, 187, true},  {1, 201, true},  {1, 196, false}, {1, 0, false},
-        {2, 0, false},   {2, 187, false},  // class 2 allows nothing
-        {3, 180, false}, {3, 177, false}, {3, 89, false},  {3, 176, true},
-        {3, 0, true},    {4, 176, false}, {4, 180, true},  {5, 176, true},
-        {5, 0, true},    {-1, 0, false},  {6, 0, false},  // outside the table
+        {ReadinessClass::kAnyState, 0, true},
+        {ReadinessClass::kAnyState, 180, true},
+        {ReadinessClass::kAnyState, 999, true},  // always ready
+        {ReadinessClass::kIdle, 187, true},
+        {ReadinessClass::kIdle, 201, true},
+        {ReadinessClass::kIdle, 196, false},
+        {ReadinessClass::kIdle, 0, false},
+        {ReadinessClass::kNever, 0, false},
+        {ReadinessClass::kNever, 187, false},  // never
+        {ReadinessClass::kMachineCheck, 180, false},
+        {ReadinessClass::kMachineCheck, 177, false},
+        {ReadinessClass::kMachineCheck, 89, false},
+        {ReadinessClass::kMachineCheck, 176, true},
+        {ReadinessClass::kMachineCheck, 0, true},
+        {ReadinessClass::kEnvironmentSensor, 176, false},
+        {ReadinessClass::kEnvironmentSensor, 180, true},
+        {ReadinessClass::kAnyStateSpare, 176, true},
+        {ReadinessClass::kAnyStateSpare, 0, true},
+        {static_cast<ReadinessClass>(-1), 0, false},
+        {static_cast<ReadinessClass>(6), 0, false},  // outside the table
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsReady(c.readiness_class, c.firmware, none), c.ready)
-            << "class " << c.readiness_class << " firmware " << c.firmware;
+            << "class " << static_cast<int>(c.readiness_class) << " firmware " << c.firmware;
 }
 
-TEST(ReadinessTest, Class1Codes185And186DependOnSupplyErrors) {
+TEST(ReadinessTest, IdleCodes185And186DependOnSupplyErrors) {
     for (std::uint32_t code : {185u, 186u}) {
-        EXPECT_TRUE(NeedsSupplyErrors(1, code));
-        EXPECT_TRUE(IsReady(1, code, {0, 0, 0, 0}));
-        EXPECT_TRUE(IsReady(1, code, {1, 3, 9, 255}));
+        EXPECT_TRUE(NeedsSupplyErrors(ReadinessClass::kIdle, code));
+        EXPECT_TRUE(IsReady(ReadinessClass::kIdle, code, {0, 0, 0, 0}));
+        EXPECT_TRUE(IsReady(ReadinessClass::kIdle, code, {1, 3, 9, 255}));
         for (std::uint8_t e : {2, 10, 14, 17}) {
-            EXPECT_FALSE(IsReady(1, code, {0, 0, 0, e})) << code << " with error " << int{e};
-            EXPECT_FALSE(IsReady(1, code, {e, 0, 0, 0})) << code << " with error " << int{e};
+            EXPECT_FALSE(IsReady(ReadinessClass::kIdle, code, {0, 0, 0, e}))
+                << code << " with error " << int{e};
+            EXPECT_FALSE(IsReady(ReadinessClass::kIdle, code, {e, 0, 0, 0}))
+                << code << " with error " << int{e};
         }
     }
-    EXPECT_FALSE(NeedsSupplyErrors(1, 187));
-    EXPECT_TRUE(IsReady(1, 187, {10, 10, 10, 10})) << "other codes ignore supply errors";
-    EXPECT_FALSE(NeedsSupplyErrors(0, 185));
+    EXPECT_FALSE(NeedsSupplyErrors(ReadinessClass::kIdle, 187));
+    EXPECT_TRUE(IsReady(ReadinessClass::kIdle, 187, {10, 10, 10, 10}))
+        << "other codes ignore supply errors";
+    EXPECT_FALSE(NeedsSupplyErrors(ReadinessClass::kAnyState, 185));
 }
 
 TEST(ReadinessTest, StatusBits) {
@@ -74,25 +91,32 @@ TEST(FailureTextTest, ByOutcomeModeAndPanelLockState) {
         int text;
     };
     const Case cases[] = {
-        {"busy query", 2, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryBusy},
-        {"busy apply", 2, ExchangeMode::kApply, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
-        {"busy chart", 2, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
+        {"busy query", 2, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
+         text_id::kQueryBusy},
+        {"busy apply", 2, ExchangeMode::kApply, vantrel::PanelLockState::kUnknown,
+         text_id::kSendBusy},
+        {"busy chart", 2, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
+         text_id::kSendBusy},
         {"registration feeder", 0x1000000, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
          text_id::kSsfRegistration},
-        {"registration feeder wins", 0x1020000, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
-         text_id::kSsfRegistration},
-        {"clean developer feeder", 0x20000, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
-         text_id::kSsfCleanDeveloper},
+        {"registration feeder wins", 0x1020000, ExchangeMode::kOneWay,
+         vantrel::PanelLockState::kUnknown, text_id::kSsfRegistration},
+        {"clean developer feeder", 0x20000, ExchangeMode::kOneWay,
+         vantrel::PanelLockState::kUnknown, text_id::kSsfCleanDeveloper},
         {"paper size", 0x40000, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
          text_id::kPaperSize},
-        {"refused chart print", 0x4040000, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
-         text_id::kPaperSize},
-        {"authentication", 3, ExchangeMode::kOneWay, vantrel::PanelLockState::kFailed, text_id::kAuthFailed},
-        {"query failed", 0, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
-        {"reader ran out", 1, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
-        {"send failed", 0, ExchangeMode::kApply, vantrel::PanelLockState::kAbandoned, text_id::kSendFailed},
-        {"closing notice carries no flags", -1, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
+        {"refused chart print", 0x4040000, ExchangeMode::kSendFile,
+         vantrel::PanelLockState::kUnknown, text_id::kPaperSize},
+        {"authentication", 3, ExchangeMode::kOneWay, vantrel::PanelLockState::kFailed,
+         text_id::kAuthFailed},
+        {"query failed", 0, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
+         text_id::kQueryFailed},
+        {"reader ran out", 1, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
+         text_id::kQueryFailed},
+        {"send failed", 0, ExchangeMode::kApply, vantrel::PanelLockState::kAbandoned,
          text_id::kSendFailed},
+        {"closing notice carries no flags", -1, ExchangeMode::kOneWay,
+         vantrel::PanelLockState::kUnknown, text_id::kSendFailed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailureTextId(c.outcome, c.mode, c.panel_state), c.text) << c.name;

@@ -50,8 +50,8 @@ TEST(PageLogicTest, ExchangeRequests) {
     EXPECT_EQ(q.command, u"@PJL INFO IWADEVICE\r\n");
     EXPECT_TRUE(q.follow_up.empty());
 
-    const link::ExchangeRequest a =
-        ApplyRequest(0, 1, 0x00800000, kAutoOffProbe, u"@PJL DEFAULT TIMEOUT=30\r\n");
+    const link::ExchangeRequest a = ApplyRequest(link::ReadinessClass::kAnyState, 1, 0x00800000,
+                                                 kAutoOffProbe, u"@PJL DEFAULT TIMEOUT=30\r\n");
     EXPECT_EQ(a.mode, link::ExchangeMode::kApply);
     EXPECT_EQ(a.restart_now, 1);
     EXPECT_EQ(a.flags, 0x00800000u);

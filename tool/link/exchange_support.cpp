@@ -121,7 +121,7 @@ ErrSupplies ReadSupplyErrors(const vantrel::PrinterContext& ctx) {
     return bytes;
 }
 
-bool PrinterReady(const vantrel::PrinterContext& ctx, int readiness_class) {
+bool PrinterReady(const vantrel::PrinterContext& ctx, ReadinessClass readiness_class) {
     const std::uint32_t fw = ctx.firmware_status.load();
     const ErrSupplies supplies =
         NeedsSupplyErrors(readiness_class, fw) ? ReadSupplyErrors(ctx) : ErrSupplies{};

@@ -63,7 +63,7 @@ StatusWords StatusOf(const vantrel::PrinterContext& ctx);
 ErrSupplies ReadSupplyErrors(const vantrel::PrinterContext& ctx);
 // The readiness table entry of `readiness_class` against the context's
 // firmware status (supply errors read when the class-1 exception needs them).
-bool PrinterReady(const vantrel::PrinterContext& ctx, int readiness_class);
+bool PrinterReady(const vantrel::PrinterContext& ctx, ReadinessClass readiness_class);
 
 // 1 done, 2 busy, 0 failed or stopped.
 int WriteResultCode(const WriteResult& r);

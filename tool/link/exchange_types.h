@@ -8,6 +8,7 @@
 
 #include "platform/res/language.h"
 #include "tool/link/panel_lock.h"
+#include "tool/link/readiness.h"
 
 namespace ov::link {
 
@@ -94,8 +95,8 @@ struct ExchangeRequest {
     std::u16string command;    // PJL lines; mode 3 with kFlagSpoolFile: a file path
     std::u16string follow_up;  // mode 1: queries read back after the apply; mode 3: job title
     ExchangeMode mode = ExchangeMode::kQuery;
-    int readiness_class = 0;  // index into the readiness table
-    int restart_now = 0;      // restart after a successful apply without asking
+    ReadinessClass readiness_class = ReadinessClass::kAnyState;
+    int restart_now = 0;  // restart after a successful apply without asking
     std::uint32_t flags = 0;
 };
 

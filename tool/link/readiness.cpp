@@ -6,22 +6,22 @@ namespace ov::link {
 
 namespace {
 
-constexpr std::uint32_t kClass1[] = {187, 188, 189, 190, 191, 192, 193, 194,
-                                     195, 197, 198, 200, 201, 185, 186};
-constexpr std::uint32_t kClass3[] = {180, 181, 182, 183, 184, 89, 199, 87, 84,
-                                     90,  83,  85,  88,  91,  86, 178, 177};
-constexpr std::uint32_t kClass4[] = {176};
+constexpr std::uint32_t kIdleStates[] = {187, 188, 189, 190, 191, 192, 193, 194,
+                                         195, 197, 198, 200, 201, 185, 186};
+constexpr std::uint32_t kMachineCheckBlocks[] = {180, 181, 182, 183, 184, 89, 199, 87, 84,
+                                                 90,  83,  85,  88,  91,  86, 178, 177};
+constexpr std::uint32_t kSensorBlocks[] = {176};
 
 constexpr std::array<ReadinessEntry, kReadinessClasses> kTable = {{
     {ReadinessMode::kBlock, {}},
-    {ReadinessMode::kAllow, kClass1},
+    {ReadinessMode::kAllow, kIdleStates},
     {ReadinessMode::kAllow, {}},
-    {ReadinessMode::kBlock, kClass3},
-    {ReadinessMode::kBlock, kClass4},
+    {ReadinessMode::kBlock, kMachineCheckBlocks},
+    {ReadinessMode::kBlock, kSensorBlocks},
     {ReadinessMode::kBlock, {}},
 }};
 
-// Codes of class 1 that a supply error takes back.
+// Idle states that a supply error takes back.
 bool SupplyDependent(std::uint32_t code) {
     return code == 185 || code == 186;
 }
@@ -36,13 +36,15 @@ const std::array<ReadinessEntry, kReadinessClasses>& ReadinessTable() {
     return kTable;
 }
 
-bool NeedsSupplyErrors(int readiness_class, std::uint32_t firmware_status) {
-    return readiness_class == 1 && SupplyDependent(firmware_status);
+bool NeedsSupplyErrors(ReadinessClass readiness_class, std::uint32_t firmware_status) {
+    return readiness_class == ReadinessClass::kIdle && SupplyDependent(firmware_status);
 }
 
-bool IsReady(int readiness_class, std::uint32_t firmware_status, const ErrSupplies& supplies) {
-    if (readiness_class < 0 || readiness_class >= kReadinessClasses) return false;
-    const ReadinessEntry& e = kTable[static_cast<std::size_t>(readiness_class)];
+bool IsReady(ReadinessClass readiness_class, std::uint32_t firmware_status,
+             const ErrSupplies& supplies) {
+    const auto index = static_cast<std::size_t>(readiness_class);
+    if (index >= kTable.size()) return false;
+    const ReadinessEntry& e = kTable[index];
     const bool listed = std::find(e.codes.begin(), e.codes.end(), firmware_status) != e.codes.end();
     if (e.mode == ReadinessMode::kBlock) return !listed;
     if (!listed) return false;

@@ -255,8 +255,8 @@ void RunFileWorker(ProgressJob& job) {
     job.End(outcome);
 }
 
-bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job, int readiness_class,
-                    std::uint32_t flags) {
+bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job,
+                    ReadinessClass readiness_class, std::uint32_t flags) {
     page.EnsureBridge();
     ExchangeRequest request;
     request.mode = ExchangeMode::kSendFile;

@@ -53,7 +53,7 @@ std::optional<std::u16string> PaperFilePath(std::u16string_view pattern, std::ui
 // Sends a print job held in memory behind the progress dialog (mode 3) for
 // `page`, on the user-interface thread; true when it ended with OK. It
 // neither uses the progress event nor disables windows itself.
-bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job, int readiness_class,
-                    std::uint32_t flags);
+bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job,
+                    ReadinessClass readiness_class, std::uint32_t flags);
 
 }  // namespace ov::link

@@ -45,8 +45,9 @@ link::ExchangeRequest QueryRequest(QueryTable table) {
     return r;
 }
 
-link::ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::uint32_t flags,
-                                   QueryTable requery, std::u16string command) {
+link::ExchangeRequest ApplyRequest(link::ReadinessClass readiness_class, int restart_now,
+                                   std::uint32_t flags, QueryTable requery,
+                                   std::u16string command) {
     link::ExchangeRequest r;
     r.mode = link::ExchangeMode::kApply;
     r.readiness_class = readiness_class;

@@ -45,8 +45,8 @@ std::vector<PostedMessage> NotificationsAfterReply(std::u16string_view tag_befor
 // StartQuery: a query with the slot-0 lines of the table.
 link::ExchangeRequest QueryRequest(QueryTable table);
 // StartApply: an apply with the commands and the re-query table's lines.
-link::ExchangeRequest ApplyRequest(int readiness_class, int restart_now, std::uint32_t flags,
-                                   QueryTable requery, std::u16string command);
+link::ExchangeRequest ApplyRequest(link::ReadinessClass readiness_class, int restart_now,
+                                   std::uint32_t flags, QueryTable requery, std::u16string command);
 // One-way command (reports, charts).
 link::ExchangeRequest OneWayRequest(std::u16string command);
 

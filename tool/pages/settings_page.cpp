@@ -628,7 +628,7 @@ link::ExchangeResult SettingsPage::StartQuery(QueryTable table) {
     return Exchange(QueryRequest(table));
 }
 
-link::ExchangeResult SettingsPage::StartApply(int readiness_class, int restart_now,
+link::ExchangeResult SettingsPage::StartApply(link::ReadinessClass readiness_class, int restart_now,
                                               std::uint32_t flags, QueryTable requery,
                                               std::u16string_view command) {
     return Exchange(

@@ -138,7 +138,9 @@ class SettingsPage : public shell::HostedPage {
         return {};
     }
     // The exchange of an apply: readiness class, flags and re-query table.
-    virtual int ApplyReadinessClass() const { return 0; }
+    virtual link::ReadinessClass ApplyReadinessClass() const {
+        return link::ReadinessClass::kAnyState;
+    }
     virtual std::uint32_t ApplyFlags() const { return 0; }
     // The re-query reads what a complete read reads: the query table, or the
     // phase-2 list chosen for the printer.
@@ -198,8 +200,9 @@ class SettingsPage : public shell::HostedPage {
     // it failed (a failed query forgets the printer facts), kNotRun when
     // nothing was read.
     link::ExchangeResult StartQuery(QueryTable table);
-    link::ExchangeResult StartApply(int readiness_class, int restart_now, std::uint32_t flags,
-                                    QueryTable requery, std::u16string_view command);
+    link::ExchangeResult StartApply(link::ReadinessClass readiness_class, int restart_now,
+                                    std::uint32_t flags, QueryTable requery,
+                                    std::u16string_view command);
     link::ExchangeResult SendOneWay(std::u16string_view command);
     link::ExchangeResult Exchange(const link::ExchangeRequest& request);
     // Handed to the engine with the next exchange, which then offers a restart.

@@ -9,9 +9,9 @@
 
 namespace ov::link::testing {
 
-inline ExchangeRequest MakeRequest(ExchangeMode mode, int readiness_class, int restart_now,
-                                   std::uint32_t flags, std::u16string_view command,
-                                   std::u16string_view follow_up) {
+inline ExchangeRequest MakeRequest(ExchangeMode mode, ReadinessClass readiness_class,
+                                   int restart_now, std::uint32_t flags,
+                                   std::u16string_view command, std::u16string_view follow_up) {
     ExchangeRequest r;
     r.mode = mode;
     r.readiness_class = readiness_class;
