@@ -9,13 +9,15 @@
 
 #include "platform/spooler/spooler.h"
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tool/link/platform_spooler.h"
 
 namespace ov::e2e {
-namespace {
 
-using namespace link::text_id;
+namespace ids = res::vantrel;
+
+namespace {
 
 // What keeps the service busy with the printer.
 enum class Busy {
@@ -58,15 +60,17 @@ constexpr char16_t kSet[] = u"@PJL DEFAULT TIMEOUT=45\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, BusyTest,
-    ::testing::Values(
-        BusyCase{"HeldExchangeQuery", Busy::kExchange, link::kModeQuery, 0, kQuery, kQueryBusy},
-        // The panel-lock check meets the busy service first.
-        BusyCase{"HeldExchangeApply", Busy::kExchange, link::kModeApply, 0, kSet, kSendBusy},
-        BusyCase{"HeldExchangeApplyWithoutPanelCheck", Busy::kExchange, link::kModeApply,
-                 link::kFlagNoPanelLock, kSet, kSendBusy},
-        BusyCase{"PrintingQuery", Busy::kPrinting, link::kModeQuery, 0, kQuery, kQueryBusy},
-        BusyCase{"PrintingApply", Busy::kPrinting, link::kModeApply, link::kFlagNoPanelLock, kSet,
-                 kSendBusy}),
+    ::testing::Values(BusyCase{"HeldExchangeQuery", Busy::kExchange, link::kModeQuery, 0, kQuery,
+                               ids::str::kQueryBusy},
+                      // The panel-lock check meets the busy service first.
+                      BusyCase{"HeldExchangeApply", Busy::kExchange, link::kModeApply, 0, kSet,
+                               ids::str::kSendBusy},
+                      BusyCase{"HeldExchangeApplyWithoutPanelCheck", Busy::kExchange,
+                               link::kModeApply, link::kFlagNoPanelLock, kSet, ids::str::kSendBusy},
+                      BusyCase{"PrintingQuery", Busy::kPrinting, link::kModeQuery, 0, kQuery,
+                               ids::str::kQueryBusy},
+                      BusyCase{"PrintingApply", Busy::kPrinting, link::kModeApply,
+                               link::kFlagNoPanelLock, kSet, ids::str::kSendBusy}),
     [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 struct FeederCase {
@@ -105,10 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
     E2e, FeederTest,
     ::testing::Values(
         FeederCase{"RegistrationWithPaper", "load", link::kFlagRefuseSsfPaperRegistration, false,
-                   kSsfRegistration},
+                   ids::str::kSsfRegistration},
         FeederCase{"CleanDeveloperWithPaper", "load", link::kFlagRefuseSsfPaper, false,
-                   kSsfCleanDeveloper},
-        FeederCase{"FeederOpen", "open", link::kFlagRefuseSsfPaper, false, kSsfCleanDeveloper},
+                   ids::str::kSsfCleanDeveloper},
+        FeederCase{"FeederOpen", "open", link::kFlagRefuseSsfPaper, false,
+                   ids::str::kSsfCleanDeveloper},
         FeederCase{"EmptyFeeder", "take", link::kFlagRefuseSsfPaperRegistration, true, 0},
         FeederCase{"NotAsked", "load", 0, true, 0}),
     [](const ::testing::TestParamInfo<FeederCase>& info) { return std::string(info.param.name); });
@@ -146,8 +151,9 @@ TEST_P(SilentPrinterTest, NoAnswerIsAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, SilentPrinterTest,
-    ::testing::Values(SilentCase{"Query", link::kModeQuery, kQuery, kQueryFailed},
-                      SilentCase{"ApplyAfterPanelCheck", link::kModeApply, kSet, kSendFailed}),
+    ::testing::Values(SilentCase{"Query", link::kModeQuery, kQuery, ids::str::kQueryFailed},
+                      SilentCase{"ApplyAfterPanelCheck", link::kModeApply, kSet,
+                                 ids::str::kSendFailed}),
     [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 struct PaperCase {
@@ -180,7 +186,7 @@ TEST_P(PaperSizeTest, AChartNeedsLetterOrA4PaperInATray) {
 
     if (!c.chart) {
         EXPECT_FALSE(printed);
-        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(kPaperSize)});
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kWrongPaperSize)});
         EXPECT_EQ(Ctl({"jobs"}).find("name=chart"), std::string::npos);
         return;
     }

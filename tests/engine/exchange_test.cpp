@@ -12,12 +12,15 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tests/engine/engine_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/pjl_message.h"
 
 namespace ov::link {
+
+namespace ids = res::vantrel;
 // Reply entries in failure messages.
 void PrintTo(const ReplyEntry& e, std::ostream* os) {
     *os << '{' << ::testing::PrintToString(e.key) << ", " << ::testing::PrintToString(e.value)
@@ -97,7 +100,7 @@ TEST_F(ExchangeTest, FailedQueryResetsTheCachedPrinterTexts) {
     EXPECT_FALSE(Query());
 
     EXPECT_EQ(page_->deliveries.size(), 1u) << "a reply the page refuses ends the exchange";
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
     EXPECT_EQ(ctx_.service_tag, u"");
     EXPECT_EQ(ctx_.printer_options, u"");
     EXPECT_EQ(ctx_.auto_power_off, u"OFF");
@@ -110,7 +113,7 @@ TEST_F(ExchangeTest, ReaderGivesUpAfterFiveReadsWithoutAnswer) {
     EXPECT_EQ(Writes(u"VantrelUstatusRead"), 1u + 5u) << "the request and five asks for a reply";
     EXPECT_EQ(fake_.CountCalls("GetPrinterStatusDirectA"), 5u);
     EXPECT_EQ(Writes(u"VantrelUstatusEnd"), 1u);
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
 }
 
 TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
@@ -129,11 +132,11 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
     const std::vector<int> busy(7, OVSRM_BUSY);
     const std::vector<Case> cases = {
         {"class 0 always ready", 0, 0, {}, {}, {}, true, 0, 1, 1},
-        {"class 2 never ready", 2, 0, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
-        {"class 3 blocks 180", 3, 180, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 2 never ready", 2, 0, {}, {}, {}, false, ids::str::kQueryFailed, 6, 0},
+        {"class 3 blocks 180", 3, 180, {}, {}, {}, false, ids::str::kQueryFailed, 6, 0},
         {"class 4 lets 180 pass", 4, 180, {}, {}, {}, true, 0, 1, 1},
         {"class 1 allows 187", 1, 187, {}, {}, {}, true, 0, 1, 1},
-        {"class 1 needs a listed code", 1, 100, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 1 needs a listed code", 1, 100, {}, {}, {}, false, ids::str::kQueryFailed, 6, 0},
         {"class 1: 185 without supply error", 1, 185, {}, {0, 0, 0, 0}, {}, true, 0, 1, 1},
         {"class 1: 185 with supply error 10",
          1,
@@ -142,7 +145,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {0, 10, 0, 0},
          {},
          false,
-         text_id::kQueryFailed,
+         ids::str::kQueryFailed,
          6,
          0},
         {"service busy in the status",
@@ -152,7 +155,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {},
          {},
          false,
-         text_id::kQueryBusy,
+         ids::str::kQueryBusy,
          6,
          0},
         // The pass ends not ready (0) rather than busy, but a failed query
@@ -164,7 +167,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {},
          {},
          false,
-         text_id::kQueryBusy,
+         ids::str::kQueryBusy,
          6,
          0},
         {"state unknown",
@@ -174,10 +177,10 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {},
          {},
          false,
-         text_id::kQueryFailed,
+         ids::str::kQueryFailed,
          6,
          0},
-        {"relay busy seven times", 0, 0, {}, {}, busy, false, text_id::kQueryBusy, 1, 7},
+        {"relay busy seven times", 0, 0, {}, {}, busy, false, ids::str::kQueryBusy, 1, 7},
         {"relay fails seven times",
          0,
          0,
@@ -185,7 +188,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {},
          std::vector<int>(7, OVSRM_FAILED),
          false,
-         text_id::kQueryFailed,
+         ids::str::kQueryFailed,
          1,
          7},
         {"relay busy six times", 0, 0, {}, {}, std::vector<int>(6, OVSRM_BUSY), true, 0, 1, 7},
@@ -236,7 +239,7 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
     std::uint32_t interrupt_seen = 0;
     ui::SetThreadIdleHook([&]() -> bool {
         const ui::HWND active = ui::GetActiveWindow();
-        if (!active || ui::GetDialogTemplateId(active) != kProgressDialogId) return false;
+        if (!active || ui::GetDialogTemplateId(active) != ids::dlg::kProgressDialog) return false;
         if (std::find(dialogs.begin(), dialogs.end(), active) == dialogs.end())
             dialogs.push_back(active);
         if (!page_->deliveries.empty() || interrupt_seen || Writes(u"VantrelUstatusRead") == 0)
@@ -253,7 +256,7 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
     EXPECT_NE(interrupt_seen, 0u);
     EXPECT_EQ(dialogs.size(), 1u) << "no second progress dialog";
     EXPECT_FALSE(first_result) << "the interrupted exchange reports a failure";
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
     EXPECT_LT(fake_.CountCalls("GetPrinterStatusDirectA"), 5u) << "it stopped early";
     EXPECT_EQ(Requests().size(), 1u) << "the second request sent nothing";
     EXPECT_FALSE(ctx_.interrupted.load()) << "cleared when the dialog finished";

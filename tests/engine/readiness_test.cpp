@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/vantrel_ids.h"
 #include "tool/link/exchange_types.h"
 #include "tool/link/progress_dialog.h"
 
 namespace ov::link {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 TEST(ReadinessTest, TableByClass) {
@@ -74,25 +78,26 @@ TEST(FailureTextTest, ByOutcomeModeAndPanelLockState) {
         int text;
     };
     const Case cases[] = {
-        {"busy query", 2, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryBusy},
-        {"busy apply", 2, kModeApply, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
-        {"busy chart", 2, kModeSendFile, vantrel::PanelLockState::kUnknown, text_id::kSendBusy},
+        {"busy query", 2, kModeQuery, vantrel::PanelLockState::kUnknown, ids::str::kQueryBusy},
+        {"busy apply", 2, kModeApply, vantrel::PanelLockState::kUnknown, ids::str::kSendBusy},
+        {"busy chart", 2, kModeSendFile, vantrel::PanelLockState::kUnknown, ids::str::kSendBusy},
         {"registration feeder", 0x1000000, kModeOneWay, vantrel::PanelLockState::kUnknown,
-         text_id::kSsfRegistration},
+         ids::str::kSsfRegistration},
         {"registration feeder wins", 0x1020000, kModeOneWay, vantrel::PanelLockState::kUnknown,
-         text_id::kSsfRegistration},
+         ids::str::kSsfRegistration},
         {"clean developer feeder", 0x20000, kModeOneWay, vantrel::PanelLockState::kUnknown,
-         text_id::kSsfCleanDeveloper},
+         ids::str::kSsfCleanDeveloper},
         {"paper size", 0x40000, kModeSendFile, vantrel::PanelLockState::kUnknown,
-         text_id::kPaperSize},
+         ids::str::kWrongPaperSize},
         {"refused chart print", 0x4040000, kModeSendFile, vantrel::PanelLockState::kUnknown,
-         text_id::kPaperSize},
-        {"authentication", 3, kModeOneWay, vantrel::PanelLockState::kFailed, text_id::kAuthFailed},
-        {"query failed", 0, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
-        {"reader ran out", 1, kModeQuery, vantrel::PanelLockState::kUnknown, text_id::kQueryFailed},
-        {"send failed", 0, kModeApply, vantrel::PanelLockState::kAbandoned, text_id::kSendFailed},
+         ids::str::kWrongPaperSize},
+        {"authentication", 3, kModeOneWay, vantrel::PanelLockState::kFailed, ids::str::kAuthFailed},
+        {"query failed", 0, kModeQuery, vantrel::PanelLockState::kUnknown, ids::str::kQueryFailed},
+        {"reader ran out", 1, kModeQuery, vantrel::PanelLockState::kUnknown,
+         ids::str::kQueryFailed},
+        {"send failed", 0, kModeApply, vantrel::PanelLockState::kAbandoned, ids::str::kSendFailed},
         {"closing notice carries no flags", -1, kModeOneWay, vantrel::PanelLockState::kUnknown,
-         text_id::kSendFailed},
+         ids::str::kSendFailed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailureTextId(c.outcome, c.mode, c.panel_state), c.text) << c.name;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
-#include "tool/pages/page_controls.h"
 #include "tool/pages/tables.h"
 
 namespace ov::pages {
@@ -21,8 +21,9 @@ namespace ov::pages {
 std::vector<int> ControlsToEnable(ControlTable table, bool enable);
 
 // The apply buttons, in the order SetApplyButtons visits them.
-inline constexpr int kApplyButtons[] = {kApplyButton, kApplyButton2, kRestartButton,
-                                        kRestartButton2};
+inline constexpr int kApplyButtons[] = {
+    res::vantrel::ctl::kApplyButton, res::vantrel::ctl::kSecondApplyButton,
+    res::vantrel::ctl::kRestartButton, res::vantrel::ctl::kSecondRestartButton};
 bool IsApplyButton(int control_id);
 
 // A message a page posts to the main window after a reply.
