@@ -34,9 +34,9 @@ struct PostedMessage {
 };
 
 // After a reply: VLM_UPDATE_STATUS_TEXT when the service tag changed
-// (ignoring case); VLM_HIDE_PAGE_ENTRY (7009) when the options now contain
-// "IPV6" and the TCP/IP entry was shown, VLM_SHOW_PAGE_ENTRY (7009) when they
-// do not and it was hidden. `tcpip_hidden` follows the entry.
+// (ignoring case); VLM_HIDE_PAGE_ENTRY (str::kTcpIpSettings) when the options
+// now contain "IPV6" and the TCP/IP entry was shown, VLM_SHOW_PAGE_ENTRY
+// (str::kTcpIpSettings) when they do not and it was hidden. `tcpip_hidden` follows the entry.
 std::vector<PostedMessage> NotificationsAfterReply(std::u16string_view tag_before,
                                                    std::u16string_view tag_now,
                                                    std::u16string_view printer_options,
