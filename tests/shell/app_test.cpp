@@ -242,7 +242,7 @@ TEST_F(AppTest, ModelModeWithOneReadyQueueOpensItDirectly) {
     EXPECT_EQ(seen.address, u"USB001");
     EXPECT_EQ(seen.port_kind, vantrel::PortKind::Usb);
     EXPECT_EQ(seen.initial_tab, 1);
-    EXPECT_EQ(seen.initial_page, 110);
+    EXPECT_EQ(seen.initial_page, ids::dlg::kDateTimePage);
     EXPECT_THAT(loader_->LoadCalls(), ElementsAre(u"OVSRM.DLL"));
 }
 
@@ -382,7 +382,7 @@ TEST_F(AppTest, TheWindowAnswersOtherVantrels) {
         [&] { app.Run(u"/P:Office"); });
     ASSERT_TRUE(forwarded.has_value());
     EXPECT_EQ(forwarded->tab, 1);
-    EXPECT_EQ(forwarded->page, 110);
+    EXPECT_EQ(forwarded->page, ids::dlg::kDateTimePage);
 }
 
 TEST_F(AppTest, KeyFilterTellsTheMainWindowAboutKeys) {
