@@ -6,8 +6,12 @@
 
 #include "platform/res/res.h"
 #include "platform/text/text.h"
+#include "resources/statuswnd_ids.h"
 
 namespace ov::sw {
+
+namespace ids = res::statuswnd;
+
 namespace {
 
 constexpr std::string_view kModule = "statuswnd";
@@ -36,18 +40,18 @@ struct PaperSize {
     std::uint32_t landscape;  // 0: the size has no landscape name
 };
 constexpr std::array<PaperSize, 12> kPaperSizes = {{
-    {1, 4001, 0},
-    {9, 4002, 0},
-    {11, 4003, 0},
-    {13, 4004, 0},
-    {41, 4005, 0},
-    {5, 4006, 0},
-    {7, 4007, 0},
-    {20, 4008, 0},
-    {37, 4009, 4025},
-    {28, 4010, 0},
-    {27, 4011, 4026},
-    {256, 4020, 0},
+    {1, ids::str::kPaperSizeLetter, 0},
+    {9, ids::str::kPaperSizeA4, 0},
+    {11, ids::str::kPaperSizeA5, 0},
+    {13, ids::str::kPaperSizeB5, 0},
+    {41, ids::str::kPaperSizeFolio, 0},
+    {5, ids::str::kPaperSizeLegal, 0},
+    {7, ids::str::kPaperSizeExecutive, 0},
+    {20, ids::str::kPaperSizeEnvelopeNo10, 0},
+    {37, ids::str::kPaperSizeMonarch, ids::str::kPaperSizeMonarchLandscape},
+    {28, ids::str::kPaperSizeC5, 0},
+    {27, ids::str::kPaperSizeDl, ids::str::kPaperSizeDlLandscape},
+    {256, ids::str::kPaperSizeCustom, 0},
 }};
 
 struct PaperType {
@@ -55,23 +59,23 @@ struct PaperType {
     std::uint32_t name;
 };
 constexpr std::array<PaperType, 17> kPaperTypes = {{
-    {0, 4101},
-    {23, 4102},
-    {4, 4113},
-    {1, 4104},
-    {13, 4105},
-    {6, 4106},
-    {12, 4108},
-    {24, 4109},
-    {7, 4110},
-    {29, 4201},
-    {32, 4202},
-    {31, 4213},
-    {39, 4114},
-    {40, 4115},
-    {10, 4116},
-    {41, 4117},
-    {42, 4217},
+    {0, ids::str::kPaperTypePlain},
+    {23, ids::str::kPaperTypePlainThick},
+    {4, ids::str::kPaperTypeRecycled},
+    {1, ids::str::kPaperTypeCovers},
+    {13, ids::str::kPaperTypeCoversThick},
+    {6, ids::str::kPaperTypeLabel},
+    {12, ids::str::kPaperTypeCoated},
+    {24, ids::str::kPaperTypeCoatedThick},
+    {7, ids::str::kPaperTypeEnvelope},
+    {29, ids::str::kPaperTypePlainSide2},
+    {32, ids::str::kPaperTypePlainThickSide2},
+    {31, ids::str::kPaperTypeRecycledSide2},
+    {39, ids::str::kPaperTypeLetterhead},
+    {40, ids::str::kPaperTypePreprinted},
+    {10, ids::str::kPaperTypePrepunched},
+    {41, ids::str::kPaperTypeColor},
+    {42, ids::str::kPaperTypeColorSide2},
 }};
 
 // Chain or link numbers that mean "no real code" for the hardware error row.
@@ -131,13 +135,13 @@ std::uint32_t PaperSizeNameId(std::uint16_t size_code, std::uint8_t feed_flags) 
         if ((feed_flags & 0x3) == 2 && p.landscape != 0) return p.landscape;
         return p.name;
     }
-    return kStrUnknown;
+    return ids::str::kUnknown;
 }
 
 std::uint32_t PaperTypeNameId(std::uint8_t type_code) {
     for (const PaperType& p : kPaperTypes)
         if (p.code == type_code) return p.name;
-    return kStrUnknown;
+    return ids::str::kUnknown;
 }
 
 StatusTexts ComposeStatusTexts(const StatusTextInputs& in, std::uint16_t lang_id) {
@@ -153,7 +157,7 @@ StatusTexts ComposeStatusTexts(const StatusTextInputs& in, std::uint16_t lang_id
         if (row.kind != kKindDetail || row.details == nullptr) {
             out.message_id = row.message;
             if (in.status_index == kIndexPrinting && in.colour_out)
-                out.message_id = kStrPrintingColourOut;
+                out.message_id = ids::str::kPrintingColourOut;
             out.status = load(out.message_id, kMaxMessageChars);
         } else {
             const DetailRow* match = nullptr;
@@ -203,8 +207,9 @@ StatusTexts ComposeStatusTexts(const StatusTextInputs& in, std::uint16_t lang_id
 
     if (in.consumable_low) {
         const bool colour_out_printing = in.status_index == kIndexPrinting && in.colour_out;
-        out.consumables = load(colour_out_printing ? kStrReplaceTonerForColour : kStrConsumablesLow,
-                               kMaxConsumablesChars);
+        out.consumables =
+            load(colour_out_printing ? ids::str::kReplaceTonerForColour : ids::str::kConsumablesLow,
+                 kMaxConsumablesChars);
     }
     return out;
 }

@@ -35,7 +35,7 @@ std::uint16_t PopupClass(int index);
 // `ErrHWError` written "%03d-%03d": chain (high 16 bits), then link.
 std::u16string ErrorCodeText(std::uint32_t hw_error);
 
-// Paper names for a request of `ErrNoPaper2`: string ids, kStrUnknown for a
+// Paper names for a request of `ErrNoPaper2`: string ids, str::kUnknown for a
 // code the tables do not know. The landscape name is used when the low two
 // bits of the feed flags equal 2 and the size has one.
 std::uint32_t PaperSizeNameId(std::uint16_t size_code, std::uint8_t feed_flags);

@@ -90,10 +90,4 @@ inline constexpr int kIndexNoPaper = 24;
 inline constexpr int kIndexPrinting = 29;
 inline constexpr int kIndexNoStatus = 38;
 
-// String ids beside the table's own.
-inline constexpr std::uint32_t kStrPrintingColourOut = 2132;  // "Printing..." with colour out
-inline constexpr std::uint32_t kStrUnknown = 1201;
-inline constexpr std::uint32_t kStrReplaceTonerForColour = 1212;
-inline constexpr std::uint32_t kStrConsumablesLow = 1579;
-
 }  // namespace ov::sw

@@ -10,8 +10,11 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/tray.h"
+#include "resources/statuswnd_ids.h"
 
 namespace ov::vigilor {
+
+namespace ids = res::statuswnd;
 
 namespace {
 
@@ -21,11 +24,12 @@ constexpr int kShowButtonId = 101;
 constexpr int kTrayIconSize = 16;
 
 ui::ImagePtr LoadIcon(std::uint16_t lang) {
-    const auto blob = res::FindBlob("statuswnd", res::BlobKind::kImage, lang, kIconId);
+    const auto blob =
+        res::FindBlob("statuswnd", res::BlobKind::kImage, lang, ids::img::kWindowIcon);
     if (!blob) return nullptr;
     auto image = std::make_shared<ui::Image>();
     image->kind = ui::Image::Kind::Icon;
-    image->resource_id = static_cast<int>(kIconId);
+    image->resource_id = ids::img::kWindowIcon;
     image->width = kTrayIconSize;
     image->height = kTrayIconSize;
     image->data.assign(blob->begin(), blob->end());
@@ -124,18 +128,18 @@ bool Host::CreateListWindow() {
     ui::RECT frame{0, 0, width + 2 * cw, list_height + button_height + 3 * cw};
     const ui::DWORD style = ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX;
     ui::AdjustWindowRectEx(&frame, style, 0);
-    list_window_ = ui::CreateWindowEx(0, kHostWindowClass, Text(lang_, kStrCaption), style, 80, 80,
-                                      frame.Width(), frame.Height(), 0, 0);
+    list_window_ = ui::CreateWindowEx(0, kHostWindowClass, Text(lang_, ids::str::kHostCaption),
+                                      style, 80, 80, frame.Width(), frame.Height(), 0, 0);
     if (!list_window_) return false;
     list_ = ui::CreateWindowEx(ui::WS_EX_CLIENTEDGE, ui::kListViewClass, u"",
                                ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_TABSTOP | ui::LVS_REPORT |
                                    ui::LVS_SINGLESEL | ui::LVS_SHOWSELALWAYS,
                                cw, cw, width, list_height, list_window_, kListId);
     ui::listview::SetExtendedStyle(list_, ui::LVS_EX_FULLROWSELECT);
-    ui::listview::InsertColumn(list_, 0, Text(lang_, kStrPrinterColumn), width / 2);
-    ui::listview::InsertColumn(list_, 1, Text(lang_, kStrModelColumn), width / 2 - cw);
+    ui::listview::InsertColumn(list_, 0, Text(lang_, ids::str::kHostPrinterColumn), width / 2);
+    ui::listview::InsertColumn(list_, 1, Text(lang_, ids::str::kHostModelColumn), width / 2 - cw);
     const int button_width = 12 * cw;
-    ui::CreateWindowEx(0, ui::kButtonClass, Text(lang_, kStrShow),
+    ui::CreateWindowEx(0, ui::kButtonClass, Text(lang_, ids::str::kHostShow),
                        ui::WS_CHILD | ui::WS_VISIBLE | ui::WS_TABSTOP | ui::BS_DEFPUSHBUTTON,
                        cw + width - button_width, 2 * cw + list_height, button_width, button_height,
                        list_window_, kShowButtonId);
@@ -180,7 +184,7 @@ void Host::AddTrayIcon() {
     data.uFlags = ui::NIF_MESSAGE | ui::NIF_ICON | ui::NIF_TIP;
     data.uCallbackMessage = kTrayMessage;
     data.hIcon = LoadIcon(lang_);
-    data.szTip = Text(lang_, kStrCaption);
+    data.szTip = Text(lang_, ids::str::kHostCaption);
     // Without a notification area the list window and a second invocation
     // are the ways in, as before.
     tray_icon_ = ui::Shell_NotifyIconW(ui::NIM_ADD, data);
@@ -252,7 +256,9 @@ bool Host::Start(const std::vector<WatchedQueue>& queues, const CommandLine& cmd
     ui::ShowWindow(list_window_, ui::SW_SHOWNORMAL);
     if (cmd.show) {
         const int shown = Show(*cmd.show);
-        if (shown != 1) PrintError(lang_, shown == 0 ? kStrNoSuchPrinter : kStrNotShown, *cmd.show);
+        if (shown != 1)
+            PrintError(lang_, shown == 0 ? ids::str::kHostNoSuchPrinter : ids::str::kHostNotShown,
+                       *cmd.show);
     }
     return true;
 }

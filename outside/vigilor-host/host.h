@@ -45,18 +45,6 @@ inline constexpr ui::UINT kTrayIconId = 1;
 // Posted to the loop's thread (no window) to end the host.
 inline constexpr ui::UINT kStopRequest = ui::WM_APP + 1;
 
-// Strings of the status window library's table that the host shows.
-inline constexpr std::uint32_t kStrCaption = 1901;
-inline constexpr std::uint32_t kStrPrinterColumn = 1902;
-inline constexpr std::uint32_t kStrModelColumn = 1903;
-inline constexpr std::uint32_t kStrShow = 1904;
-inline constexpr std::uint32_t kStrUsage = 1905;
-inline constexpr std::uint32_t kStrNoSuchPrinter = 1906;
-inline constexpr std::uint32_t kStrNoAnswer = 1907;
-inline constexpr std::uint32_t kStrNotShown = 1908;
-// The window icon of the status window library.
-inline constexpr std::uint32_t kIconId = 20001;
-
 // String `id` of the library's table in `lang` (empty when missing).
 std::u16string Text(std::uint16_t lang, std::uint32_t id);
 // "vigilor-host: " and string `id` with `arg` for its %s, on standard error.

@@ -28,10 +28,14 @@
 #include "platform/sync/named_mutex.h"
 #include "platform/sys/library.h"
 #include "platform/text/text.h"
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/ovsw_api.h"
 #include "statuswnd/window/user_language.h"
 
 namespace ov::vigilor {
+
+namespace ids = res::statuswnd;
+
 namespace {
 
 constexpr std::u16string_view kInstanceMutex = u"Vigilor::HostInstance";
@@ -106,14 +110,14 @@ ui::HWND FindRunningHost() {
 int Forward(const CommandLine& cmd) {
     const ui::HWND host = FindRunningHost();
     if (!host) {
-        PrintError(kStrNoAnswer, {});
+        PrintError(ids::str::kHostNoAnswer, {});
         return kExitFailed;
     }
     ui::LRESULT answer = 0;
     if (!cmd.show) {
         if (!ui::SendMessageTimeout(host, kActivateRequest, 0, 0, ui::SMTO_NORMAL, kAnswerMs,
                                     &answer)) {
-            PrintError(kStrNoAnswer, {});
+            PrintError(ids::str::kHostNoAnswer, {});
             return kExitFailed;
         }
         return kExitOk;
@@ -121,22 +125,22 @@ int Forward(const CommandLine& cmd) {
     sync::GlobalAtoms& atoms = sync::SystemAtoms();
     const sync::Atom atom = atoms.GlobalAddAtomW(*cmd.show);
     if (atom == 0) {
-        PrintError(kStrNoSuchPrinter, *cmd.show);
+        PrintError(ids::str::kHostNoSuchPrinter, *cmd.show);
         return kExitNoSuchQueue;
     }
     const bool answered =
         ui::SendMessageTimeout(host, kShowRequest, atom, 0, ui::SMTO_NORMAL, kAnswerMs, &answer);
     atoms.GlobalDeleteAtom(atom);
     if (!answered) {
-        PrintError(kStrNoAnswer, {});
+        PrintError(ids::str::kHostNoAnswer, {});
         return kExitFailed;
     }
     if (answer == 1) return kExitOk;
     if (answer == 2) {
-        PrintError(kStrNotShown, *cmd.show);
+        PrintError(ids::str::kHostNotShown, *cmd.show);
         return kExitNotShown;
     }
-    PrintError(kStrNoSuchPrinter, *cmd.show);
+    PrintError(ids::str::kHostNoSuchPrinter, *cmd.show);
     return kExitNoSuchQueue;
 }
 
@@ -191,7 +195,8 @@ int main(int argc, char** argv) {
         signals.Default();
         std::fprintf(
             stderr, "%s\n",
-            text::ToUtf8(text::Format(Text(g_lang, kStrUsage), {u"vigilor-host"})).c_str());
+            text::ToUtf8(text::Format(Text(g_lang, ids::str::kHostUsage), {u"vigilor-host"}))
+                .c_str());
         return kExitUsage;
     }
 

@@ -4,48 +4,19 @@
 // once, after the main window's last message.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/ui/window.h"
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/status_manager.h"
 #include "statuswnd/status_state.h"
 #include "statuswnd/window/srm_binding.h"
 
 namespace ov::sw {
-
-// Dialog and control ids.
-inline constexpr int kBaseDialog = 151;
-inline constexpr int kStatusPage = 153;
-inline constexpr int kMessagePage = 154;
-inline constexpr int kOrderingPage = 155;
-inline constexpr int kRecoveryPage = 156;
-inline constexpr int kConsumablesPage = 157;
-inline constexpr int kButtonBar = 158;
-inline constexpr int kTonerAlertDialog = 351;
-inline constexpr int kTabControl = 159;
-inline constexpr int kStatusText = 201;
-inline constexpr int kJobLine = 202;
-
-// Commands of the main window.
-inline constexpr int kCmdClose = 8;
-inline constexpr int kCmdOrderOnline = 135;
-inline constexpr int kCmdShowMeHow = 212;
-inline constexpr int kCmdUsersGuide = 213;
-inline constexpr int kCmdRefresh = 301;
-inline constexpr int kCmdHelp = 302;
-inline constexpr int kCmdViewQueue = 303;
-
-// Icons and bitmaps.
-inline constexpr int kWindowIcon = 20001;
-inline constexpr int kLogoBitmap = 10011;
-
-// Strings.
-inline constexpr std::uint32_t kStrWindowTitle = 1001;  // "Printer Status for %s"
-inline constexpr std::uint32_t kStrStatusTab = 1002;
-inline constexpr std::uint32_t kStrConsumablesTab = 1003;
 
 // Pixel sizes of the logo strip and the printer picture.
 inline constexpr int kLogoWidth = 900;
@@ -53,10 +24,21 @@ inline constexpr int kLogoHeight = 46;
 inline constexpr int kPictureWidth = 225;
 inline constexpr int kPictureHeight = 160;
 
-// Pages in the order of kPageIds.
-enum PageIndex : int { kPage153 = 0, kPage154, kPage155, kPage156, kPage157, kPage158 };
-inline constexpr std::array<int, 6> kPageIds = {kStatusPage,   kMessagePage,     kOrderingPage,
-                                                kRecoveryPage, kConsumablesPage, kButtonBar};
+// The pages under the base dialog: the four panels of the status tab, the
+// consumables tab and the button bar below both.
+enum class StatusPage { kStatus, kMessage, kOrdering, kRecovery, kConsumables, kButtonBar };
+inline constexpr std::size_t kStatusPageCount = 6;
+
+// The slot of `page` in StatusWindowContext::pages.
+constexpr std::size_t PageSlot(StatusPage page) {
+    return static_cast<std::size_t>(page);
+}
+
+// The template of each page, in the order of StatusPage.
+inline constexpr std::array<int, kStatusPageCount> kPageTemplates = {
+    res::statuswnd::dlg::kStatusPage,      res::statuswnd::dlg::kMessagePage,
+    res::statuswnd::dlg::kOrderingPage,    res::statuswnd::dlg::kRecoveryPage,
+    res::statuswnd::dlg::kConsumablesPage, res::statuswnd::dlg::kButtonBar};
 
 struct StatusWindowContext {
     StatusWindowContext();
@@ -91,7 +73,7 @@ struct StatusWindowContext {
     ui::HWND main = 0;
     ui::HWND base = 0;
     ui::HWND tab = 0;
-    std::array<ui::HWND, 6> pages{};
+    std::array<ui::HWND, kStatusPageCount> pages{};
     ui::HWND alert = 0;
     ui::HWND logo = 0;
     ui::HWND picture = 0;
@@ -112,7 +94,7 @@ struct StatusWindowContext {
     std::map<std::pair<int, int>, ui::ImagePtr> icons;
     ui::ImagePtr logo_bitmap;
 
-    ui::HWND page(PageIndex i) const { return pages[static_cast<std::size_t>(i)]; }
+    ui::HWND page(StatusPage p) const { return pages[PageSlot(p)]; }
 };
 
 }  // namespace ov::sw

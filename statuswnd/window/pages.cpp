@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/messages.h"
 #include "statuswnd/status_values.h"
 #include "statuswnd/window/placement.h"
@@ -13,11 +14,13 @@
 #include "statuswnd/window/window_classes.h"
 
 namespace ov::sw {
+
+namespace ids = res::statuswnd;
+
 namespace {
 
 constexpr ui::COLORREF kWhite = ui::RGB(255, 255, 255);
 constexpr int kMinTabWidth = 120;
-constexpr int kTonerHeading = 122;  // the toner area's heading on the status page
 constexpr int kStatusIndexNotSupported = 3;
 
 ui::LPARAM AsParam(StatusWindowContext& ctx) {
@@ -53,13 +56,13 @@ void Show(ui::HWND hwnd, bool shown) {
 ui::HWND LowerPanel(const StatusWindowContext& ctx) {
     switch (ctx.layout_state) {
         case 2:
-            return ctx.page(kPage155);
+            return ctx.page(StatusPage::kOrdering);
         case 3:
         case 4:
         case 6:
-            return ctx.page(kPage156);
+            return ctx.page(StatusPage::kRecovery);
         default:
-            return ctx.page(kPage154);
+            return ctx.page(StatusPage::kMessage);
     }
 }
 
@@ -121,15 +124,15 @@ StatusWindowContext* ContextOfChild(ui::HWND hwnd) {
 }
 
 void CreatePages(StatusWindowContext& ctx) {
-    ctx.base = CreateFromTemplate(ctx, kBaseDialog, ctx.main, BaseDialogProc);
+    ctx.base = CreateFromTemplate(ctx, ids::dlg::kBaseDialog, ctx.main, BaseDialogProc);
     if (ctx.base) {
-        ctx.tab = ui::GetDlgItem(ctx.base, kTabControl);
+        ctx.tab = ui::GetDlgItem(ctx.base, ids::ctl::kTabControl);
         const ui::DLGPROC procs[] = {StatusPageProc,   MessagePageProc,     OrderingPageProc,
                                      RecoveryPageProc, ConsumablesPageProc, ButtonBarProc};
-        for (std::size_t i = 0; i < kPageIds.size(); ++i)
-            ctx.pages[i] = CreateFromTemplate(ctx, kPageIds[i], ctx.base, procs[i]);
+        for (std::size_t i = 0; i < kPageTemplates.size(); ++i)
+            ctx.pages[i] = CreateFromTemplate(ctx, kPageTemplates[i], ctx.base, procs[i]);
     }
-    ctx.logo_bitmap = LoadBitmap(ctx.lang_id, kLogoBitmap);
+    ctx.logo_bitmap = LoadBitmap(ctx.lang_id, ids::img::kLogo);
     ctx.logo =
         ui::CreateWindowEx(0, ClassName(kLogoClassPrefix, ctx.class_suffix), u"", ui::WS_CHILD, 0,
                            0, kLogoWidth, kLogoHeight, ctx.main, 0, AsParam(ctx));
@@ -139,22 +142,22 @@ void CreatePages(StatusWindowContext& ctx) {
 }
 
 void CreateTonerAlert(StatusWindowContext& ctx) {
-    ctx.alert = CreateFromTemplate(ctx, kTonerAlertDialog, 0, TonerAlertProc);
+    ctx.alert = CreateFromTemplate(ctx, ids::dlg::kTonerAlertDialog, 0, TonerAlertProc);
     if (!ctx.alert) return;
     ui::SetWindowText(ctx.alert, ctx.printer_name);
     ui::ShowWindow(ctx.alert, ui::SW_HIDE);
 }
 
 void LayOut(StatusWindowContext& ctx) {
-    if (!ctx.main || !ctx.base || !ctx.tab || !ctx.page(kPage153) || !ctx.page(kPage157) ||
-        !ctx.page(kPage158) || !ctx.logo)
+    if (!ctx.main || !ctx.base || !ctx.tab || !ctx.page(StatusPage::kStatus) ||
+        !ctx.page(StatusPage::kConsumables) || !ctx.page(StatusPage::kButtonBar) || !ctx.logo)
         return;
-    const ui::SIZE status = ClientSize(ctx.page(kPage153));
+    const ui::SIZE status = ClientSize(ctx.page(StatusPage::kStatus));
     const int w = status.cx;
     const int h1 = status.cy;
     const ui::HWND lower = LowerPanel(ctx);
     const int h2 = ClientSize(lower).cy;
-    const int h3 = ClientSize(ctx.page(kPage158)).cy;
+    const int h3 = ClientSize(ctx.page(StatusPage::kButtonBar)).cy;
 
     ui::RECT tab_rect{0, 0, w, h1 + h2 + h3};
     ui::tab::AdjustRect(ctx.tab, true, &tab_rect);
@@ -164,15 +167,16 @@ void LayOut(StatusWindowContext& ctx) {
 
     ui::RECT display{0, 0, tab_width, tab_height};
     ui::tab::AdjustRect(ctx.tab, false, &display);
-    MoveTo(ctx.page(kPage153), display.left, display.top, w, h1);
+    MoveTo(ctx.page(StatusPage::kStatus), display.left, display.top, w, h1);
     MoveTo(lower, display.left, display.top + h1, w, h2);
-    MoveTo(ctx.page(kPage158), display.left, display.top + h1 + h2, w, h3);
-    MoveTo(ctx.page(kPage157), display.left, display.top, w, h1 + h2);
+    MoveTo(ctx.page(StatusPage::kButtonBar), display.left, display.top + h1 + h2, w, h3);
+    MoveTo(ctx.page(StatusPage::kConsumables), display.left, display.top, w, h1 + h2);
 
     MoveTo(ctx.base, 0, kLogoHeight, tab_width, tab_height);
     MoveTo(ctx.logo, 0, 0, kLogoWidth, kLogoHeight);
 
-    if (const ui::HWND heading = ui::GetDlgItem(ctx.page(kPage153), kTonerHeading)) {
+    if (const ui::HWND heading =
+            ui::GetDlgItem(ctx.page(StatusPage::kStatus), ids::ctl::kTonerHeading)) {
         ui::RECT r;
         ui::GetWindowRect(heading, &r);
         ui::MapWindowRect(0, ctx.main, &r);
@@ -198,20 +202,21 @@ void LayOut(StatusWindowContext& ctx) {
 void ShowTabContents(StatusWindowContext& ctx) {
     if (!ctx.tab) return;
     if (ui::tab::GetCurSel(ctx.tab) == 1) {
-        for (PageIndex p : {kPage153, kPage154, kPage155, kPage156})
+        for (StatusPage p : {StatusPage::kStatus, StatusPage::kMessage, StatusPage::kOrdering,
+                             StatusPage::kRecovery})
             Show(ctx.page(p), false);
         Show(ctx.picture, false);
-        Show(ctx.page(kPage157), true);
-        Show(ctx.page(kPage158), true);
+        Show(ctx.page(StatusPage::kConsumables), true);
+        Show(ctx.page(StatusPage::kButtonBar), true);
         return;
     }
-    Show(ctx.page(kPage157), false);
-    Show(ctx.page(kPage153), true);
-    Show(ctx.page(kPage158), true);
+    Show(ctx.page(StatusPage::kConsumables), false);
+    Show(ctx.page(StatusPage::kStatus), true);
+    Show(ctx.page(StatusPage::kButtonBar), true);
     const ui::HWND lower = LowerPanel(ctx);
-    for (PageIndex p : {kPage154, kPage155, kPage156})
+    for (StatusPage p : {StatusPage::kMessage, StatusPage::kOrdering, StatusPage::kRecovery})
         Show(ctx.page(p), ctx.page(p) == lower);
-    Show(ctx.picture, lower == ctx.page(kPage156));
+    Show(ctx.picture, lower == ctx.page(StatusPage::kRecovery));
 }
 
 void SelectFirstTab(StatusWindowContext& ctx) {
@@ -221,17 +226,18 @@ void SelectFirstTab(StatusWindowContext& ctx) {
 }
 
 void UpdateStatusTexts(StatusWindowContext& ctx) {
-    if (!ctx.state || !ctx.page(kPage153)) return;
+    if (!ctx.state || !ctx.page(StatusPage::kStatus)) return;
     const StatusTexts texts =
         ctx.state->ComposeTexts(ctx.lang_id, ctx.colour_out, ctx.consumable_low);
-    if (!texts.status.empty()) ui::SetDlgItemText(ctx.page(kPage153), kStatusText, texts.status);
+    if (!texts.status.empty())
+        ui::SetDlgItemText(ctx.page(StatusPage::kStatus), ids::ctl::kStatusText, texts.status);
 }
 
 void UpdateJobLine(StatusWindowContext& ctx) {
-    if (!ctx.state || !ctx.page(kPage153)) return;
+    if (!ctx.state || !ctx.page(StatusPage::kStatus)) return;
     if (ctx.state->status_index() == kStatusIndexNotSupported) return;
     ui::SetDlgItemText(
-        ctx.page(kPage153), kJobLine,
+        ctx.page(StatusPage::kStatus), ids::ctl::kJobLine,
         PrintingJobName(ctx.state->record().Value(status::ValueId::PrintingJobInfo)));
 }
 
@@ -246,18 +252,18 @@ ui::INT_PTR BaseDialogProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM, ui::LPARAM l
     if (!ctx) return 0;
     switch (msg) {
         case ui::WM_INITDIALOG: {
-            const ui::HWND tab = ui::GetDlgItem(hwnd, kTabControl);
-            ui::tab::InsertItem(tab, 0, LoadText(ctx->lang_id, kStrStatusTab));
-            ui::tab::InsertItem(tab, 1, LoadText(ctx->lang_id, kStrConsumablesTab));
+            const ui::HWND tab = ui::GetDlgItem(hwnd, ids::ctl::kTabControl);
+            ui::tab::InsertItem(tab, 0, LoadText(ctx->lang_id, ids::str::kStatusTab));
+            ui::tab::InsertItem(tab, 1, LoadText(ctx->lang_id, ids::str::kConsumablesTab));
             ui::tab::SetMinTabWidth(tab, kMinTabWidth);
             ui::tab::SetCurSel(tab, 0);
             return 0;
         }
         case ui::WM_NOTIFY: {
             const auto* hdr = reinterpret_cast<const ui::NMHDR*>(lParam);
-            if (hdr && hdr->idFrom == static_cast<std::uint64_t>(kTabControl) &&
+            if (hdr && hdr->idFrom == static_cast<std::uint64_t>(ids::ctl::kTabControl) &&
                 hdr->code == ui::TCN_SELCHANGE) {
-                ui::PostMessage(ctx->main, ui::WM_COMMAND, ui::MAKEWPARAM(kCmdRefresh, 0));
+                ui::PostMessage(ctx->main, ui::WM_COMMAND, ui::MAKEWPARAM(ids::ctl::kRefresh, 0));
                 ShowTabContents(*ctx);
                 return 1;
             }
@@ -274,7 +280,7 @@ ui::INT_PTR StatusPageProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
         if (!ctx) return 0;
         PaintWhite(hwnd);
         // The page is filled as it is made: the record was read before.
-        ctx->pages[kPage153] = hwnd;
+        ctx->pages[PageSlot(StatusPage::kStatus)] = hwnd;
         UpdateStatusTexts(*ctx);
         UpdateJobLine(*ctx);
         return 0;
@@ -300,7 +306,7 @@ ui::INT_PTR ConsumablesPageProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, 
 
 ui::INT_PTR ButtonBarProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     StatusWindowContext* ctx = PageContext(hwnd, msg, lParam);
-    if (ctx && msg == ui::WM_COMMAND && ui::LOWORD(wParam) == kCmdHelp) {
+    if (ctx && msg == ui::WM_COMMAND && ui::LOWORD(wParam) == ids::ctl::kHelp) {
         ui::PostMessage(ctx->main, sw::VLM_STATUS_WINDOW_HELP);
         return 1;
     }
@@ -315,7 +321,7 @@ ui::INT_PTR TonerAlertProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
             PaintWhite(hwnd);
             return 0;
         case ui::WM_COMMAND:
-            if (ui::LOWORD(wParam) == kCmdClose || ui::LOWORD(wParam) == ui::IDCANCEL) {
+            if (ui::LOWORD(wParam) == ids::ctl::kClose || ui::LOWORD(wParam) == ui::IDCANCEL) {
                 CloseTonerAlert(*ctx);
                 return 1;
             }

@@ -8,12 +8,12 @@
 
 namespace ov::sw {
 
-// Creates the base dialog 151 with the pages 153-158, the logo strip and the
-// hidden picture window, from the resources of the window's language. A
+// Creates the base dialog (dlg::kBaseDialog) with the pages of StatusPage, the
+// logo strip and the hidden picture window, from the resources of the window's language. A
 // page whose template is missing is not created (the layout then does
 // nothing).
 void CreatePages(StatusWindowContext& ctx);
-// Creates the hidden toner-alert dialog 351 (no owner), titled with the
+// Creates the hidden toner-alert dialog (dlg::kTonerAlertDialog, no owner), titled with the
 // printer name.
 void CreateTonerAlert(StatusWindowContext& ctx);
 

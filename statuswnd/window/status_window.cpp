@@ -15,6 +15,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/job_counters.h"
 #include "statuswnd/messages.h"
 #include "statuswnd/ovsw_api.h"
@@ -29,6 +30,8 @@
 #include "statuswnd/window/window_classes.h"
 
 namespace ov::sw {
+
+namespace ids = res::statuswnd;
 
 using status::ValueId;
 
@@ -78,14 +81,19 @@ constexpr std::uint32_t kServiceBit = 0x8;
 
 // Icons the window keeps (resource id, pixel size).
 constexpr std::pair<int, int> kIcons[] = {
-    {kWindowIcon, 16}, {kWindowIcon, 32}, {20004, 32}, {20002, 32}, {20003, 32}, {20007, 16},
-    {20008, 16},       {20009, 16},       {20010, 16}, {20005, 48}, {20006, 48},
+    {ids::img::kWindowIcon, 16},       {ids::img::kWindowIcon, 32},
+    {ids::img::kErrorIcon, 32},        {ids::img::kWarningIcon, 32},
+    {ids::img::kInformationIcon, 32},  {ids::img::kSmallOkIcon, 16},
+    {ids::img::kSmallErrorIcon, 16},   {ids::img::kSmallWarningIcon, 16},
+    {ids::img::kSmallUnknownIcon, 16}, {ids::img::kGlobeIcon, 48},
+    {ids::img::kTelephoneIcon, 48},
 };
 
 // Controls whose focus the window remembers while it is inactive.
-constexpr int kRememberedControls[] = {kTabControl,   kCmdUsersGuide,  132,
-                                       kCmdShowMeHow, kCmdOrderOnline, kCmdViewQueue,
-                                       kCmdRefresh,   kCmdClose,       kCmdHelp};
+constexpr int kRememberedControls[] = {
+    ids::ctl::kTabControl, ids::ctl::kUsersGuide,  ids::ctl::kUnidentifiedControl,
+    ids::ctl::kShowMeHow,  ids::ctl::kOrderOnline, ids::ctl::kViewQueue,
+    ids::ctl::kRefresh,    ids::ctl::kClose,       ids::ctl::kHelp};
 
 // ------------------------------------------------------------------ helpers
 
@@ -128,8 +136,8 @@ void LoadIcons(StatusWindowContext& ctx) {
 }
 
 void SetWindowIcons(StatusWindowContext& ctx) {
-    ui::SetWindowIcon(ctx.main, ui::ICON_SMALL, ctx.icons[{kWindowIcon, 16}]);
-    ui::SetWindowIcon(ctx.main, ui::ICON_BIG, ctx.icons[{kWindowIcon, 32}]);
+    ui::SetWindowIcon(ctx.main, ui::ICON_SMALL, ctx.icons[{ids::img::kWindowIcon, 16}]);
+    ui::SetWindowIcon(ctx.main, ui::ICON_BIG, ctx.icons[{ids::img::kWindowIcon, 32}]);
 }
 
 void SavePosition(StatusWindowContext& ctx) {
@@ -154,7 +162,9 @@ void BringToForeground(ui::HWND hwnd) {
 }
 
 ui::HWND CloseButton(const StatusWindowContext& ctx) {
-    return ctx.page(kPage158) ? ui::GetDlgItem(ctx.page(kPage158), kCmdClose) : 0;
+    return ctx.page(StatusPage::kButtonBar)
+               ? ui::GetDlgItem(ctx.page(StatusPage::kButtonBar), ids::ctl::kClose)
+               : 0;
 }
 
 // Focus memory: the remembered control becomes the focused one when it is
@@ -170,7 +180,8 @@ void RememberFocus(StatusWindowContext& ctx) {
     if (!remembered) return;
     if (ui::IsIconic(ctx.main) || !ui::IsWindowVisible(ctx.main)) {
         ctx.focus_memory = CloseButton(ctx);
-        if (ctx.page(kPage158)) ui::SetDefaultButton(ctx.page(kPage158), kCmdClose);
+        if (ctx.page(StatusPage::kButtonBar))
+            ui::SetDefaultButton(ctx.page(StatusPage::kButtonBar), ids::ctl::kClose);
     } else {
         ctx.focus_memory = focus;
     }
@@ -242,7 +253,7 @@ void PrinterRenamed(StatusWindowContext& ctx) {
     // A value that could not be read names no printer.
     if (name.empty() || name == old_name) return;
     ctx.printer_name = name;
-    ui::SetWindowText(ctx.main, FormatText(ctx.lang_id, kStrWindowTitle, name));
+    ui::SetWindowText(ctx.main, FormatText(ctx.lang_id, ids::str::kWindowTitle, name));
     if (ctx.alert) ui::SetWindowText(ctx.alert, name);
     PrinterSettings(reg::DefaultRegistry()).Move(old_name, name, ctx.position);
 }
@@ -431,19 +442,19 @@ void Destroyed(StatusWindowContext& ctx) {
 ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wParam,
                           ui::LPARAM lParam) {
     switch (ui::LOWORD(wParam)) {
-        case kCmdClose:
+        case ids::ctl::kClose:
             ui::SendMessage(hwnd, ui::WM_CLOSE);
             return 0;
-        case kCmdRefresh:
+        case ids::ctl::kRefresh:
             if (ctx.state) RequestRefresh(ctx);
             return 0;
-        case kCmdHelp:
+        case ids::ctl::kHelp:
             ui::PostMessage(hwnd, sw::VLM_STATUS_WINDOW_HELP);
             return 0;
-        case kCmdOrderOnline:
-        case kCmdShowMeHow:
-        case kCmdUsersGuide:
-        case kCmdViewQueue:
+        case ids::ctl::kOrderOnline:
+        case ids::ctl::kShowMeHow:
+        case ids::ctl::kUsersGuide:
+        case ids::ctl::kViewQueue:
             // Ordering, help and the print queue come with their parts of the window.
             return 0;
         default:
@@ -457,7 +468,7 @@ ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wP
 
 StatusWindowContext::StatusWindowContext() {
     accelerators.entries.push_back(ui::ACCEL{ui::FVIRTKEY, static_cast<ui::WORD>(ui::VK_F5),
-                                             static_cast<ui::WORD>(kCmdRefresh)});
+                                             static_cast<ui::WORD>(ids::ctl::kRefresh)});
 }
 
 StatusWindowContext::~StatusWindowContext() = default;
@@ -533,17 +544,18 @@ ui::LRESULT MainWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
             SavePosition(*ctx);
             return 1;
         case ui::WM_SYSCOLORCHANGE:
-            ForwardToDialogs(
-                msg, wParam, lParam,
-                {ctx->base, ctx->tab, ctx->page(kPage153), ctx->page(kPage154), ctx->page(kPage155),
-                 ctx->page(kPage156), ctx->page(kPage157), ctx->page(kPage158), ctx->alert});
+            ForwardToDialogs(msg, wParam, lParam,
+                             {ctx->base, ctx->tab, ctx->page(StatusPage::kStatus),
+                              ctx->page(StatusPage::kMessage), ctx->page(StatusPage::kOrdering),
+                              ctx->page(StatusPage::kRecovery), ctx->page(StatusPage::kConsumables),
+                              ctx->page(StatusPage::kButtonBar), ctx->alert});
             return 0;
         case ui::WM_DISPLAYCHANGE:
             LoadIcons(*ctx);
             SetWindowIcons(*ctx);
-            ForwardToDialogs(
-                msg, wParam, lParam,
-                {ctx->page(kPage155), ctx->page(kPage153), ctx->page(kPage157), ctx->alert});
+            ForwardToDialogs(msg, wParam, lParam,
+                             {ctx->page(StatusPage::kOrdering), ctx->page(StatusPage::kStatus),
+                              ctx->page(StatusPage::kConsumables), ctx->alert});
             return 0;
         case ui::WM_HELP:
         case sw::VLM_STATUS_WINDOW_HELP:
@@ -586,8 +598,8 @@ int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_windo
 
     const ui::HWND main =
         ui::CreateWindowEx(0, ClassName(kMainClassPrefix, ctx.class_suffix),
-                           FormatText(ctx.lang_id, kStrWindowTitle, ctx.printer_name), kMainStyle,
-                           0, 0, 0, 0, 0, 0, reinterpret_cast<ui::LPARAM>(&ctx));
+                           FormatText(ctx.lang_id, ids::str::kWindowTitle, ctx.printer_name),
+                           kMainStyle, 0, 0, 0, 0, 0, 0, reinterpret_cast<ui::LPARAM>(&ctx));
     if (!main) return OVSW_ERR_GENERAL;
     owned.release();  // the main window owns the context from here on
     if (main_window) *main_window = main;
@@ -651,7 +663,7 @@ int DisplayStatusWindow(ui::HWND main_window, int kind) {
     }
     if (requested) {
         if (!Polling(s) && ServiceBit(s.record().Value(ValueId::CurrentStatus)))
-            ui::PostMessage(ctx.main, ui::WM_COMMAND, ui::MAKEWPARAM(kCmdRefresh, 0));
+            ui::PostMessage(ctx.main, ui::WM_COMMAND, ui::MAKEWPARAM(ids::ctl::kRefresh, 0));
         const ConnectionState state = s.EvaluateConnectionState();
         ConnectionConsequences(ctx, state);
         if (state == kNotConnected) {
@@ -694,7 +706,8 @@ int CloseStatusWindow(ui::HWND main_window, int by_user) {
             (Flags(s, ValueId::DualLM) & 1) != 0)
             return 0;
     }
-    if (ctx.page(kPage158)) ui::SetDefaultButton(ctx.page(kPage158), kCmdClose);
+    if (ctx.page(StatusPage::kButtonBar))
+        ui::SetDefaultButton(ctx.page(StatusPage::kButtonBar), ids::ctl::kClose);
     ctx.focus_memory = 0;
     ui::ShowWindow(ctx.main, ui::SW_HIDE);
     ctx.display_request = false;

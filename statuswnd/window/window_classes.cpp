@@ -3,9 +3,13 @@
 #include <mutex>
 #include <set>
 
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/window/procedures.h"
 
 namespace ov::sw {
+
+namespace ids = res::statuswnd;
+
 namespace {
 
 // The class names this copy of the library registered.
@@ -56,8 +60,8 @@ bool RegisterWindowClasses(const StatusWindowContext& ctx) {
     main.name = ClassName(kMainClassPrefix, ctx.class_suffix);
     main.proc = MainWindowProc;
     main.cbWndExtra = 8;
-    main.icon = Icon(ctx, kWindowIcon, 32);
-    main.small_icon = Icon(ctx, kWindowIcon, 16);
+    main.icon = Icon(ctx, ids::img::kWindowIcon, 32);
+    main.small_icon = Icon(ctx, ids::img::kWindowIcon, 16);
     main.cursor = ui::Cursor::Arrow;
     Register(main);
 

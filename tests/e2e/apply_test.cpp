@@ -5,15 +5,18 @@
 
 #include <optional>
 
+#include "resources/vantrel_ids.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/link/restart_apply.h"
 
 namespace ov::e2e {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using link::ReplyList;
-using namespace link::text_id;
 
 constexpr char16_t kReadBack[] = u"@PJL DINQUIRE TIMEOUT\r\n";
 
@@ -78,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ApplyCase{.name = "PrinterKeepsItsValue",
                                 .command = u"@PJL DEFAULT TIMEOUT=4\r\n",
                                 .result = false,
-                                .boxes = {kSendFailed},
+                                .boxes = {ids::str::kSendFailed},
                                 .timeout = "30"},
                       ApplyCase{.name = "RestartNowWithoutQuestion",
                                 .command = u"@PJL DEFAULT TIMEOUT=45\r\n",
@@ -88,19 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 .command = u"@PJL DEFAULT TIMEOUT=45\r\n",
                                 .restart_advised = true,
                                 .answer = ui::IDNO,
-                                .boxes = {kAskRestart}},
+                                .boxes = {ids::str::kAskRestart}},
                       ApplyCase{.name = "RestartAdvisedYes",
                                 .command = u"@PJL DEFAULT TIMEOUT=45\r\n",
                                 .restart_advised = true,
                                 .answer = ui::IDYES,
-                                .boxes = {kAskRestart},
+                                .boxes = {ids::str::kAskRestart},
                                 .rebooted = true},
                       ApplyCase{.name = "RefreshOnlyAfterConfirmedRestart",
                                 .command = u"@PJL DEFAULT TIMEOUT=45\r\n",
                                 .restart_advised = true,
                                 .answer = ui::IDYES,
                                 .flags = link::kFlagRefreshAfterRestart,
-                                .boxes = {kAskRestart},
+                                .boxes = {ids::str::kAskRestart},
                                 .rebooted = true,
                                 .verified = false},
                       ApplyCase{.name = "RefreshOnlyAfterRestartNow",

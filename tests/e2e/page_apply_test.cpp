@@ -10,15 +10,17 @@
 
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/pages/settings_page.h"
 
 namespace ov::e2e {
+
+namespace ids = res::vantrel;
+
 namespace {
 
-using namespace link::text_id;
-using pages::kApplyButton;
 using ui::testing::DialogDriver;
 
 constexpr char16_t kTimeout[] = u"@PJL DINQUIRE TIMEOUT\r\n";
@@ -42,7 +44,7 @@ constexpr pages::PhaseTwoLists kLists{kReadList, kWithAutoOff, kWithAutoOffOldFi
 constexpr pages::ControlEntry kControls[] = {
     {kTimeoutEdit, pages::kNoCaption, false},
     {kErrTimeoutEdit, pages::kNoCaption, false},
-    {kApplyButton, pages::kNoCaption, false},
+    {ids::ctl::kApplyButton, pages::kNoCaption, false},
 };
 
 constexpr std::u16string_view kAreaClass = u"E2ePageArea";
@@ -147,7 +149,7 @@ class PageTest : public E2eTest {
     }
 
     bool Apply() {
-        const bool clicked = d.Click(kApplyButton);
+        const bool clicked = d.Click(ids::ctl::kApplyButton);
         ui::PumpPending();
         return clicked;
     }
@@ -190,18 +192,18 @@ TEST_P(ReadBackTest, ThePrintersAnswerDecides) {
     EXPECT_EQ(page->probes, probes) << "and started no new read";
     EXPECT_EQ(page->stored().values, (std::vector<std::u16string>{text::FromUtf8(timeout), u"90"}));
     EXPECT_EQ(d.Text(kTimeoutEdit), c.timeout);
-    EXPECT_EQ(d.Enabled(kApplyButton), !c.taken);
+    EXPECT_EQ(d.Enabled(ids::ctl::kApplyButton), !c.taken);
     if (c.taken) {
         EXPECT_TRUE(BoxTexts().empty());
         return;
     }
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(kSendFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
     EXPECT_TRUE(page->stored().changed[0]) << "still to be sent";
 
     ASSERT_TRUE(Read());
     EXPECT_EQ(d.Text(kTimeoutEdit), u"30") << "the printer's value";
     EXPECT_EQ(d.Text(kErrTimeoutEdit), u"90");
-    EXPECT_FALSE(d.Enabled(kApplyButton));
+    EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,7 +282,7 @@ TEST_P(FailedApplyTest, TheValueIsSentAgainByTheNextApply) {
     EXPECT_EQ(Setting("TIMEOUT"), "30");
     EXPECT_EQ(page->stored().values[0], u"30") << "what the printer holds";
     EXPECT_EQ(d.Text(kTimeoutEdit), u"45") << "the user's choice";
-    EXPECT_TRUE(d.Enabled(kApplyButton));
+    EXPECT_TRUE(d.Enabled(ids::ctl::kApplyButton));
 
     // The cause is gone; the next Apply sends the value again.
     switch (c.cause) {
@@ -306,24 +308,27 @@ TEST_P(FailedApplyTest, TheValueIsSentAgainByTheNextApply) {
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(Setting("TIMEOUT"), "45");
     EXPECT_EQ(page->stored().values[0], u"45");
-    EXPECT_FALSE(d.Enabled(kApplyButton));
+    EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, FailedApplyTest,
     ::testing::Values(
-        FailureCase{"PrinterSilent", Reading::kOnePhase, Cause::kPrinterSilent, {kSendFailed}},
         FailureCase{
-            "PasswordCancelled", Reading::kOnePhase, Cause::kPasswordCancelled, {kAuthFailed}},
-        FailureCase{"ServiceBusy", Reading::kOnePhase, Cause::kServiceBusy, {kSendBusy}},
+            "PrinterSilent", Reading::kOnePhase, Cause::kPrinterSilent, {ids::str::kSendFailed}},
+        FailureCase{"PasswordCancelled",
+                    Reading::kOnePhase,
+                    Cause::kPasswordCancelled,
+                    {ids::str::kAuthFailed}},
+        FailureCase{"ServiceBusy", Reading::kOnePhase, Cause::kServiceBusy, {ids::str::kSendBusy}},
         FailureCase{"PrinterRefusesChange",
                     Reading::kOnePhase,
                     Cause::kPrinterRefusesChange,
-                    {kSendFailed}},
+                    {ids::str::kSendFailed}},
         FailureCase{"TwoPhasesPrinterRefusesChange",
                     Reading::kTwoPhases,
                     Cause::kPrinterRefusesChange,
-                    {kSendFailed}}),
+                    {ids::str::kSendFailed}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

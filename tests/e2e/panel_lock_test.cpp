@@ -7,13 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/vantrel_ids.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tool/base/messages.h"
 
 namespace ov::e2e {
-namespace {
 
-using namespace link::text_id;
+namespace ids = res::vantrel;
+
+namespace {
 
 constexpr char16_t kReadBack[] = u"@PJL DINQUIRE TIMEOUT\r\n";
 
@@ -62,9 +64,9 @@ TEST_F(PanelLockTest, ThreeWrongEntriesEndWithAuthenticationFailed) {
     EXPECT_FALSE(Apply(u"45"));
 
     EXPECT_EQ(typer.typed(), 3u);
-    EXPECT_EQ(BoxTexts(),
-              (std::vector<std::u16string>{Text(kInvalidPassword), Text(kInvalidPassword),
-                                           Text(kInvalidPassword), Text(kAuthFailed)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
+                              Text(ids::str::kInvalidPassword), Text(ids::str::kInvalidPassword),
+                              Text(ids::str::kInvalidPassword), Text(ids::str::kAuthFailed)}));
     EXPECT_EQ(Setting("TIMEOUT"), "30");
     EXPECT_TRUE(Events("DEFAULT").empty()) << "the settings were never sent";
     EXPECT_TRUE(ctx_.panel_lock_password.empty());

@@ -9,13 +9,15 @@
 
 #include "platform/spooler/spooler.h"
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tool/link/platform_spooler.h"
 
 namespace ov::e2e {
-namespace {
 
-using namespace link::text_id;
+namespace ids = res::vantrel;
+
+namespace {
 
 // What keeps the service busy with the printer.
 enum class Busy {
@@ -59,16 +61,17 @@ constexpr char16_t kSet[] = u"@PJL DEFAULT TIMEOUT=45\r\n";
 INSTANTIATE_TEST_SUITE_P(
     E2e, BusyTest,
     ::testing::Values(BusyCase{"HeldExchangeQuery", Busy::kExchange, link::ExchangeMode::kQuery, 0,
-                               kQuery, kQueryBusy},
+                               kQuery, ids::str::kQueryBusy},
                       // The panel-lock check meets the busy service first.
                       BusyCase{"HeldExchangeApply", Busy::kExchange, link::ExchangeMode::kApply, 0,
-                               kSet, kSendBusy},
+                               kSet, ids::str::kSendBusy},
                       BusyCase{"HeldExchangeApplyWithoutPanelCheck", Busy::kExchange,
-                               link::ExchangeMode::kApply, link::kFlagNoPanelLock, kSet, kSendBusy},
+                               link::ExchangeMode::kApply, link::kFlagNoPanelLock, kSet,
+                               ids::str::kSendBusy},
                       BusyCase{"PrintingQuery", Busy::kPrinting, link::ExchangeMode::kQuery, 0,
-                               kQuery, kQueryBusy},
+                               kQuery, ids::str::kQueryBusy},
                       BusyCase{"PrintingApply", Busy::kPrinting, link::ExchangeMode::kApply,
-                               link::kFlagNoPanelLock, kSet, kSendBusy}),
+                               link::kFlagNoPanelLock, kSet, ids::str::kSendBusy}),
     [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
 
 struct FeederCase {
@@ -107,10 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
     E2e, FeederTest,
     ::testing::Values(
         FeederCase{"RegistrationWithPaper", "load", link::kFlagRefuseSsfPaperRegistration, false,
-                   kSsfRegistration},
+                   ids::str::kSsfRegistration},
         FeederCase{"CleanDeveloperWithPaper", "load", link::kFlagRefuseSsfPaper, false,
-                   kSsfCleanDeveloper},
-        FeederCase{"FeederOpen", "open", link::kFlagRefuseSsfPaper, false, kSsfCleanDeveloper},
+                   ids::str::kSsfCleanDeveloper},
+        FeederCase{"FeederOpen", "open", link::kFlagRefuseSsfPaper, false,
+                   ids::str::kSsfCleanDeveloper},
         FeederCase{"EmptyFeeder", "take", link::kFlagRefuseSsfPaperRegistration, true, 0},
         FeederCase{"NotAsked", "load", 0, true, 0}),
     [](const ::testing::TestParamInfo<FeederCase>& info) { return std::string(info.param.name); });
@@ -148,9 +152,10 @@ TEST_P(SilentPrinterTest, NoAnswerIsAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, SilentPrinterTest,
-    ::testing::Values(SilentCase{"Query", link::ExchangeMode::kQuery, kQuery, kQueryFailed},
+    ::testing::Values(SilentCase{"Query", link::ExchangeMode::kQuery, kQuery,
+                                 ids::str::kQueryFailed},
                       SilentCase{"ApplyAfterPanelCheck", link::ExchangeMode::kApply, kSet,
-                                 kSendFailed}),
+                                 ids::str::kSendFailed}),
     [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 struct PaperCase {
@@ -183,7 +188,7 @@ TEST_P(PaperSizeTest, AChartNeedsLetterOrA4PaperInATray) {
 
     if (!c.chart) {
         EXPECT_FALSE(printed);
-        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(kPaperSize)});
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kWrongPaperSize)});
         EXPECT_EQ(Ctl({"jobs"}).find("name=chart"), std::string::npos);
         return;
     }

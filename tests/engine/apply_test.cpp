@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tests/engine/engine_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/link/pjl_message.h"
@@ -15,6 +16,9 @@
 #include "tool/link/testing/requests.h"
 
 namespace ov::link::testing {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 constexpr char16_t kSet[] = u"@PJL DEFAULT TIMEOUT=30\r\n";
@@ -87,7 +91,7 @@ TEST_F(ApplyTest, VerificationDecidesTheOutcome) {
         if (kept) {
             EXPECT_TRUE(BoxTexts().empty());
         } else {
-            EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kSendFailed)});
+            EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
         }
     }
 }
@@ -96,7 +100,7 @@ TEST_F(ApplyTest, ReadBackThatIsNeverAnsweredIsAFailure) {
     printer_.bodies.clear();
     EXPECT_FALSE(Apply(0));
     EXPECT_TRUE(page_->deliveries.empty());
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kSendFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
 }
 
 TEST_F(ApplyTest, RestartNowRestartsWithoutAsking) {
@@ -119,7 +123,7 @@ TEST_F(ApplyTest, AdvisedRestartAsksAndNoStillWaitsAndVerifies) {
 
         EXPECT_TRUE(Apply(0));
 
-        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kAskRestart)});
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kAskRestart)});
         EXPECT_EQ(Rebooted(), answer == ui::IDYES);
         EXPECT_TRUE(ReadBack());
         EXPECT_GE(main_->status_changes - changes_before, 2) << "readiness and the ready wait";
@@ -167,9 +171,9 @@ TEST_F(ApplyTest, SingleSheetFeederRefusals) {
     };
     const Case cases[] = {
         {"registration, paper present", kFlagRefuseSsfPaperRegistration,
-         Trays({{1, 9, 100}, {2001, 0, 254}}), text_id::kSsfRegistration},
+         Trays({{1, 9, 100}, {2001, 0, 254}}), ids::str::kSsfRegistration},
         {"clean developer, tray open", kFlagRefuseSsfPaper, Trays({{2001, 0, 253}}),
-         text_id::kSsfCleanDeveloper},
+         ids::str::kSsfCleanDeveloper},
         {"paper level 100", kFlagRefuseSsfPaper, Trays({{2001, 9, 100}}), 0},
         {"no feeder", kFlagRefuseSsfPaper, Trays({{1, 9, 254}}), 0},
         {"not asked", 0, Trays({{2001, 0, 254}}), 0},
@@ -197,15 +201,15 @@ TEST_F(ApplyTest, PrinterOffWinsOverServiceBusy) {
     EXPECT_FALSE(SendOneWay(0));
     main_->status = {0, 0, 0x8, 0, 0, 0};
     EXPECT_FALSE(SendOneWay(0));
-    EXPECT_EQ(BoxTexts(),
-              (std::vector<std::u16string>{Text(text_id::kSendFailed), Text(text_id::kSendBusy)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{Text(ids::str::kSendFailed),
+                                                       Text(ids::str::kSendBusy)}));
     EXPECT_TRUE(fake_.OneWayTexts().empty());
 }
 
 TEST_F(ApplyTest, BusyWhileSendingGivesTheSendText) {
     fake_.ScriptWriteResults(std::vector<int>(7, OVSRM_BUSY_POLLING));
     EXPECT_FALSE(SendOneWay(0));
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kSendBusy)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kSendBusy)});
 }
 
 class ChartTest : public ApplyTest {
@@ -262,7 +266,7 @@ TEST_F(ChartTest, PaperInTheTraysChoosesThePrintFile) {
 
         if (c.printed.empty()) {
             EXPECT_EQ(spooler_.Jobs().size(), jobs_before);
-            EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kPaperSize)});
+            EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kWrongPaperSize)});
         } else {
             ASSERT_EQ(spooler_.Jobs().size(), jobs_before + 1);
             const auto& job = spooler_.Jobs().back();
@@ -287,7 +291,7 @@ TEST_F(ChartTest, FilesThatCannotBePrintedFail) {
     EXPECT_FALSE(Print(kFlagSpoolFile, lt)) << "a job the spooler did not take is not printed";
 
     EXPECT_EQ(spooler_.Jobs().size(), 1u);
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>(3, Text(text_id::kSendFailed)));
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>(3, Text(ids::str::kSendFailed)));
 }
 
 TEST_F(ApplyTest, JobSendDeliversTheBytes) {
@@ -300,7 +304,7 @@ TEST_F(ApplyTest, JobSendDeliversTheBytes) {
     fake_.ScriptWriteResults(std::vector<int>(7, OVSRM_BUSY));
     EXPECT_FALSE(
         RequestJobSend(page_->requester(), job, ReadinessClass::kAnyState, kFlagNoPanelLock));
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kSendBusy)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kSendBusy)});
 }
 
 TEST(PaperFilePathTest, OnlyTheFirstPlaceholderIsReplaced) {

@@ -7,11 +7,14 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/pjl_message.h"
 
 namespace ov::link::testing {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -181,7 +184,8 @@ ui::LRESULT AnswerAsMachineCheck(const ReplyList& list) {
 PasswordTyper::PasswordTyper(std::vector<std::u16string> entries) : entries_(std::move(entries)) {
     ui::SetThreadIdleHook([this]() -> bool {
         const ui::HWND active = ui::GetActiveWindow();
-        if (!active || !ui::IsDialog(active) || ui::GetDialogTemplateId(active) != 130 ||
+        if (!active || !ui::IsDialog(active) ||
+            ui::GetDialogTemplateId(active) != ids::dlg::kPasswordDialog ||
             !ui::IsWindowEnabled(active))
             return false;
         ++shown_;
@@ -195,7 +199,7 @@ PasswordTyper::PasswordTyper(std::vector<std::u16string> entries) : entries_(std
         if (entry.empty()) {
             dialog.Click(ui::IDCANCEL);
         } else {
-            EXPECT_TRUE(dialog.Type(4201, entry));
+            EXPECT_TRUE(dialog.Type(ids::ctl::kPasswordEdit, entry));
             EXPECT_TRUE(dialog.Click(ui::IDOK));
         }
         return true;

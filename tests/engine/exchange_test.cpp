@@ -13,6 +13,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tests/engine/engine_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
@@ -20,6 +21,8 @@
 #include "tool/link/testing/requests.h"
 
 namespace ov::link {
+
+namespace ids = res::vantrel;
 // Reply entries in failure messages.
 void PrintTo(const ReplyEntry& e, std::ostream* os) {
     *os << '{' << ::testing::PrintToString(e.key) << ", " << ::testing::PrintToString(e.value)
@@ -100,7 +103,7 @@ TEST_F(ExchangeTest, FailedQueryIsReportedAndTheContextLeftToItsOwner) {
     EXPECT_FALSE(Query());
 
     EXPECT_EQ(page_->deliveries.size(), 1u) << "a reply the page refuses ends the exchange";
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
     // The engine only reports; the page that asked forgets the printer facts.
     EXPECT_EQ(ctx_.service_tag, u"ABC123");
     EXPECT_EQ(ctx_.printer_options, u"DUPLEX TRAY2");
@@ -114,7 +117,7 @@ TEST_F(ExchangeTest, ReaderGivesUpAfterFiveReadsWithoutAnswer) {
     EXPECT_EQ(Writes(u"VantrelUstatusRead"), 1u + 5u) << "the request and five asks for a reply";
     EXPECT_EQ(fake_.CountCalls("GetPrinterStatusDirectA"), 5u);
     EXPECT_EQ(Writes(u"VantrelUstatusEnd"), 1u);
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
 }
 
 TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
@@ -134,11 +137,20 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
     const std::vector<int> busy(7, OVSRM_BUSY);
     const std::vector<Case> cases = {
         {"class 0 always ready", kAnyState, 0, {}, {}, {}, true, 0, 1, 1},
-        {"class 2 never ready", kNever, 0, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
-        {"class 3 blocks 180", kMachineCheck, 180, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 2 never ready", kNever, 0, {}, {}, {}, false, ids::str::kQueryFailed, 6, 0},
+        {"class 3 blocks 180", kMachineCheck, 180, {}, {}, {}, false, ids::str::kQueryFailed, 6, 0},
         {"class 4 lets 180 pass", kEnvironmentSensor, 180, {}, {}, {}, true, 0, 1, 1},
         {"class 1 allows 187", kIdle, 187, {}, {}, {}, true, 0, 1, 1},
-        {"class 1 needs a listed code", kIdle, 100, {}, {}, {}, false, text_id::kQueryFailed, 6, 0},
+        {"class 1 needs a listed code",
+         kIdle,
+         100,
+         {},
+         {},
+         {},
+         false,
+         ids::str::kQueryFailed,
+         6,
+         0},
         {"class 1: 185 without supply error", kIdle, 185, {}, {0, 0, 0, 0}, {}, true, 0, 1, 1},
         {"class 1: 185 with supply error 10",
          kIdle,
@@ -147,7 +159,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {0, 10, 0, 0},
          {},
          false,
-         text_id::kQueryFailed,
+         ids::str::kQueryFailed,
          6,
          0},
         {"service busy in the status",
@@ -157,7 +169,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {},
          {},
          false,
-         text_id::kQueryBusy,
+         ids::str::kQueryBusy,
          6,
          0},
         // The pass ends not ready (0) rather than busy, but a failed query
@@ -169,7 +181,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {},
          {},
          false,
-         text_id::kQueryBusy,
+         ids::str::kQueryBusy,
          6,
          0},
         {"state unknown",
@@ -179,10 +191,10 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {},
          {},
          false,
-         text_id::kQueryFailed,
+         ids::str::kQueryFailed,
          6,
          0},
-        {"relay busy seven times", kAnyState, 0, {}, {}, busy, false, text_id::kQueryBusy, 1, 7},
+        {"relay busy seven times", kAnyState, 0, {}, {}, busy, false, ids::str::kQueryBusy, 1, 7},
         {"relay fails seven times",
          kAnyState,
          0,
@@ -190,7 +202,7 @@ TEST_F(ExchangeTest, ReadinessAndBusyOutcomes) {
          {},
          std::vector<int>(7, OVSRM_FAILED),
          false,
-         text_id::kQueryFailed,
+         ids::str::kQueryFailed,
          1,
          7},
         {"relay busy six times",
@@ -250,7 +262,7 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
     bool interrupt_seen = false;
     ui::SetThreadIdleHook([&]() -> bool {
         const ui::HWND active = ui::GetActiveWindow();
-        if (!active || ui::GetDialogTemplateId(active) != kProgressDialogId) return false;
+        if (!active || ui::GetDialogTemplateId(active) != ids::dlg::kProgressDialog) return false;
         if (std::find(dialogs.begin(), dialogs.end(), active) == dialogs.end())
             dialogs.push_back(active);
         if (!page_->deliveries.empty() || interrupt_seen || Writes(u"VantrelUstatusRead") == 0)
@@ -271,7 +283,7 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
     EXPECT_TRUE(interrupt_seen);
     EXPECT_EQ(dialogs.size(), 1u) << "no second progress dialog";
     EXPECT_FALSE(first_result) << "the interrupted exchange reports a failure";
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kQueryFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
     EXPECT_LT(fake_.CountCalls("GetPrinterStatusDirectA"), 5u) << "it stopped early";
     EXPECT_EQ(Requests().size(), 1u) << "the second request sent nothing";
     EXPECT_FALSE(ctx_.interrupted.load()) << "cleared when the dialog finished";

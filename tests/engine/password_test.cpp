@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tests/engine/engine_fixture.h"
 #include "tool/link/panel_lock.h"
 #include "tool/link/pjl_message.h"
 #include "tool/link/testing/requests.h"
 
 namespace ov::link::testing {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 constexpr char16_t kCommand[] = u"@PJL DEFAULT CLEANDEVELOPER=ON\r\n";
@@ -78,8 +82,8 @@ TEST_F(PanelLockTest, ThreeWrongEntriesEndWithAuthenticationFailed) {
     EXPECT_EQ(typer.typed(), 3u);
     EXPECT_EQ(printer_.submissions.size(), 3u);
     EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
-                              Text(text_id::kInvalidPassword), Text(text_id::kInvalidPassword),
-                              Text(text_id::kInvalidPassword), Text(text_id::kAuthFailed)}));
+                              Text(ids::str::kInvalidPassword), Text(ids::str::kInvalidPassword),
+                              Text(ids::str::kInvalidPassword), Text(ids::str::kAuthFailed)}));
     EXPECT_FALSE(CommandSent());
     EXPECT_TRUE(ctx_.panel_lock_password.empty());
     EXPECT_EQ(ctx_.panel_lock_state.load(), vantrel::PanelLockState::kUnknown)
@@ -89,7 +93,7 @@ TEST_F(PanelLockTest, ThreeWrongEntriesEndWithAuthenticationFailed) {
 TEST_F(PanelLockTest, CancelEndsWithAuthenticationFailed) {
     PasswordTyper typer({u""});
     EXPECT_FALSE(Send());
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kAuthFailed)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kAuthFailed)});
     EXPECT_FALSE(CommandSent());
 }
 
@@ -102,8 +106,8 @@ TEST_F(PanelLockTest, RememberedPasswordThePrinterNowRefusesLeadsSilentlyToTheDi
     EXPECT_EQ(typer.typed(), 3u);
     ASSERT_EQ(printer_.submissions.size(), 4u);
     EXPECT_EQ(printer_.submissions[0], PanelPasswordCommand(Encoded(u"999900")));
-    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{Text(text_id::kInvalidPassword),
-                                                       Text(text_id::kInvalidPassword)}))
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{Text(ids::str::kInvalidPassword),
+                                                       Text(ids::str::kInvalidPassword)}))
         << "no message for the refused remembered password";
     EXPECT_EQ(ctx_.panel_lock_password, Encoded(u"123400"));
     EXPECT_TRUE(CommandSent());
@@ -114,7 +118,7 @@ TEST_F(PanelLockTest, EntriesThatAreNotFourDigitsAreRefusedWithoutAskingThePrint
     EXPECT_TRUE(Send());
     // The edit takes four characters at most: "12345" arrives as "1234".
     EXPECT_EQ(typer.typed(), 2u);
-    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(text_id::kInvalidPassword)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kInvalidPassword)});
     EXPECT_EQ(printer_.submissions.size(), 1u);
 }
 
@@ -125,8 +129,8 @@ TEST_F(PanelLockTest, ServiceBusyDuringTheLockQuery) {
         int text;
     };
     const Case cases[] = {
-        {ExchangeMode::kQuery, kFlagCheckPanelLock, text_id::kQueryBusy},
-        {ExchangeMode::kOneWay, 0, text_id::kSendBusy},
+        {ExchangeMode::kQuery, kFlagCheckPanelLock, ids::str::kQueryBusy},
+        {ExchangeMode::kOneWay, 0, ids::str::kSendBusy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));

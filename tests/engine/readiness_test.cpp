@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/vantrel_ids.h"
 #include "tool/link/exchange_types.h"
 #include "tool/link/progress_dialog.h"
 
 namespace ov::link {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 TEST(ReadinessTest, TableByClass) {
@@ -92,31 +96,31 @@ TEST(FailureTextTest, ByOutcomeModeAndPanelLockState) {
     };
     const Case cases[] = {
         {"busy query", 2, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
-         text_id::kQueryBusy},
+         ids::str::kQueryBusy},
         {"busy apply", 2, ExchangeMode::kApply, vantrel::PanelLockState::kUnknown,
-         text_id::kSendBusy},
+         ids::str::kSendBusy},
         {"busy chart", 2, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
-         text_id::kSendBusy},
+         ids::str::kSendBusy},
         {"registration feeder", 0x1000000, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
-         text_id::kSsfRegistration},
+         ids::str::kSsfRegistration},
         {"registration feeder wins", 0x1020000, ExchangeMode::kOneWay,
-         vantrel::PanelLockState::kUnknown, text_id::kSsfRegistration},
+         vantrel::PanelLockState::kUnknown, ids::str::kSsfRegistration},
         {"clean developer feeder", 0x20000, ExchangeMode::kOneWay,
-         vantrel::PanelLockState::kUnknown, text_id::kSsfCleanDeveloper},
+         vantrel::PanelLockState::kUnknown, ids::str::kSsfCleanDeveloper},
         {"paper size", 0x40000, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
-         text_id::kPaperSize},
+         ids::str::kWrongPaperSize},
         {"refused chart print", 0x4040000, ExchangeMode::kSendFile,
-         vantrel::PanelLockState::kUnknown, text_id::kPaperSize},
+         vantrel::PanelLockState::kUnknown, ids::str::kWrongPaperSize},
         {"authentication", 3, ExchangeMode::kOneWay, vantrel::PanelLockState::kFailed,
-         text_id::kAuthFailed},
+         ids::str::kAuthFailed},
         {"query failed", 0, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
-         text_id::kQueryFailed},
+         ids::str::kQueryFailed},
         {"reader ran out", 1, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
-         text_id::kQueryFailed},
+         ids::str::kQueryFailed},
         {"send failed", 0, ExchangeMode::kApply, vantrel::PanelLockState::kAbandoned,
-         text_id::kSendFailed},
+         ids::str::kSendFailed},
         {"closing notice carries no flags", -1, ExchangeMode::kOneWay,
-         vantrel::PanelLockState::kUnknown, text_id::kSendFailed},
+         vantrel::PanelLockState::kUnknown, ids::str::kSendFailed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailureTextId(c.outcome, c.mode, c.panel_state), c.text) << c.name;

@@ -14,6 +14,7 @@
 #include "platform/net/resolver.h"
 #include "platform/spooler/memory_spooler.h"
 #include "platform/sys/shell.h"
+#include "resources/vantrel_ids.h"
 #include "tests/ui/testing/harness.h"
 #include "tool/link/testing/fake_status_manager.h"
 #include "tool/shell/dialog_resources.h"
@@ -88,7 +89,7 @@ class MainWindowFixture : public ::testing::Test {
 
     // Runs `window` modally with the steps.
     ui::INT_PTR RunWith(MainWindow& window, std::vector<ui::testing::Step> steps) {
-        auto tmpl = LoadDialogTemplate(UiLanguage(), kMainWindowDialogId);
+        auto tmpl = LoadDialogTemplate(UiLanguage(), res::vantrel::dlg::kMainWindow);
         EXPECT_TRUE(tmpl.has_value());
         ui::INT_PTR result = -1;
         ui::testing::WithModalSteps(std::move(steps), [&] { result = window.Run(*tmpl); });

@@ -15,12 +15,16 @@
 #include "platform/sync/thread.h"
 #include "platform/text/text.h"
 #include "platform/ui/input.h"
+#include "resources/vantrel_ids.h"
 #include "tests/mainwin/main_window_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/shell/instance.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using testing::kServed;
@@ -32,19 +36,19 @@ using ui::testing::DialogDriver;
 class MainWindowTest : public testing::MainWindowFixture {};
 
 TEST_F(MainWindowTest, ShowsTabsTitleAndTheRequestedPage) {
-    MainWindow window(Start(2, 125), UiLanguage(), Services());
+    MainWindow window(Start(2, ids::dlg::kMachineCheckPage), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
                 EXPECT_EQ(ui::GetWindowText(d.hwnd()), u"Office Color - 192.0.2.7");
-                EXPECT_EQ(d.Tabs(kTabControlId),
+                EXPECT_EQ(d.Tabs(ids::ctl::kTabControl),
                           (std::vector<std::u16string>{u"Printer Settings Report",
                                                        u"Printer Maintenance", u"Diagnosis"}));
-                EXPECT_EQ(d.TabSelection(kTabControlId), 2);
-                EXPECT_EQ(window.host().current_page_id(), 125);
+                EXPECT_EQ(d.TabSelection(ids::ctl::kTabControl), 2);
+                EXPECT_EQ(window.host().current_page_id(), ids::dlg::kMachineCheckPage);
                 // A forwarded request for tab 0 switches to its first page.
                 window.ApplyForwardedStart(0, 0);
-                EXPECT_EQ(d.TabSelection(kTabControlId), 0);
-                EXPECT_EQ(window.host().current_page_id(), 103);
-                EXPECT_TRUE(d.SelectTab(kTabControlId, 1));
+                EXPECT_EQ(d.TabSelection(ids::ctl::kTabControl), 0);
+                EXPECT_EQ(window.host().current_page_id(), ids::dlg::kPrinterInfoPage);
+                EXPECT_TRUE(d.SelectTab(ids::ctl::kTabControl, 1));
                 EXPECT_EQ(window.host().rows().size(), 11u);
                 ui::testing::AnswerNextBoxes({ui::IDOK});
                 d.Close();
@@ -56,8 +60,8 @@ TEST_F(MainWindowTest, RunningTestBlocksTabChangesAndClosing) {
     RunWith(
         window, {[&](DialogDriver& d) {
             window.context().test_running = true;
-            EXPECT_FALSE(d.SelectTab(kTabControlId, 1));
-            EXPECT_EQ(d.TabSelection(kTabControlId), 0);
+            EXPECT_FALSE(d.SelectTab(ids::ctl::kTabControl, 1));
+            EXPECT_EQ(d.TabSelection(ids::ctl::kTabControl), 0);
             d.Close();
             EXPECT_TRUE(ui::IsWindow(d.hwnd()));
             auto boxes = ui::testing::Boxes();
@@ -78,13 +82,14 @@ class EditablePage : public HostedPage {
     ui::HWND CreatePageWindow(ui::HWND parent, vantrel::PrinterContext&,
                               const UiLanguage&) override {
         const std::string text = "dialog 1\nsize 100 50\nstyle child\ncontrol static " +
-                                 std::to_string(kFocusSinkId) + " 0 0 0 0\ncontrol button " +
-                                 std::to_string(kPageApplyButtonId) + " 5 5 40 14\n";
+                                 std::to_string(ids::ctl::kFocusSink) +
+                                 " 0 0 0 0\ncontrol button " +
+                                 std::to_string(ids::ctl::kApplyButton) + " 5 5 40 14\n";
         const auto t = ui::ParseDialogTemplate(text);
         const ui::HWND page = ui::CreateDialogIndirectParam(
             *t.dialog, ui::testing::ResourcesFrom({}), parent,
             [](ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM) { return ui::INT_PTR{0}; });
-        ui::EnableWindow(ui::GetDlgItem(page, kPageApplyButtonId), unsaved_);
+        ui::EnableWindow(ui::GetDlgItem(page, ids::ctl::kApplyButton), unsaved_);
         return page;
     }
     bool reads_device_data() const override { return false; }
@@ -115,8 +120,8 @@ TEST_F(MainWindowTest, AnotherVantrelsRequestIsGuardedAsATabClick) {
     const int system_settings = PagesOfTab(1)[0].dialog_id;
     const int chart_print = PagesOfTab(2)[0].dialog_id;
     const int machine_check = PagesOfTab(2)[1].dialog_id;
-    const std::u16string leave_question = UiLanguage().LoadString(kLeaveQuestionText);
-    const std::u16string test_running = UiLanguage().LoadString(kTestRunningText);
+    const std::u16string leave_question = UiLanguage().LoadString(ids::str::kCancelChanges);
+    const std::u16string test_running = UiLanguage().LoadString(ids::str::kTestRunning);
     const struct {
         const char* name;
         bool test_running;
@@ -135,7 +140,7 @@ TEST_F(MainWindowTest, AnotherVantrelsRequestIsGuardedAsATabClick) {
         std::function<void(DialogDriver&)> ask;
         int page;  // shown after the switch
     } ways[] = {
-        {"tab click", [](DialogDriver& d) { d.SelectTab(kTabControlId, 2); }, chart_print},
+        {"tab click", [](DialogDriver& d) { d.SelectTab(ids::ctl::kTabControl, 2); }, chart_print},
         {"forwarded command line", [&](DialogDriver& d) { Forward(d.hwnd(), 2, machine_check); },
          machine_check},
     };
@@ -163,21 +168,21 @@ TEST_F(MainWindowTest, AnotherVantrelsRequestIsGuardedAsATabClick) {
                             boxes.push_back(b.text);
                         EXPECT_EQ(boxes, c.boxes);
                         if (c.switched) {
-                            EXPECT_EQ(d.TabSelection(kTabControlId), 2);
+                            EXPECT_EQ(d.TabSelection(ids::ctl::kTabControl), 2);
                             EXPECT_EQ(window.host().current_page_id(), w.page);
                         } else {
                             // The page stays with its window and its changes.
-                            EXPECT_EQ(d.TabSelection(kTabControlId), 1);
+                            EXPECT_EQ(d.TabSelection(ids::ctl::kTabControl), 1);
                             EXPECT_EQ(window.host().current_page_id(), system_settings);
                             EXPECT_EQ(window.host().current_page_window(), shown);
                             EXPECT_EQ(
-                                ui::IsWindowEnabled(ui::GetDlgItem(shown, kPageApplyButtonId)),
+                                ui::IsWindowEnabled(ui::GetDlgItem(shown, ids::ctl::kApplyButton)),
                                 c.unsaved);
                             // Once the page may go, a click shows the tab's first
                             // page: the refused request left nothing behind.
                             window.context().test_running = false;
-                            ui::EnableWindow(ui::GetDlgItem(shown, kPageApplyButtonId), false);
-                            EXPECT_TRUE(d.SelectTab(kTabControlId, 2));
+                            ui::EnableWindow(ui::GetDlgItem(shown, ids::ctl::kApplyButton), false);
+                            EXPECT_TRUE(d.SelectTab(ids::ctl::kTabControl, 2));
                             EXPECT_EQ(window.host().current_page_id(), chart_print);
                         }
                         window.context().closing = true;
@@ -221,7 +226,7 @@ TEST_F(MainWindowTest, WithoutAStatusManagerConnectionTheWindowEndsWithAMessage)
         MainWindowServices services = Services();
         if (!c.bound) services.status_manager = &unbound;
         MainWindow window(Start(), UiLanguage(), services);
-        auto tmpl = LoadDialogTemplate(UiLanguage(), kMainWindowDialogId);
+        auto tmpl = LoadDialogTemplate(UiLanguage(), ids::dlg::kMainWindow);
         ASSERT_TRUE(tmpl);
         // No step runs: the window ends during its initialisation.
         ui::testing::WithModalSteps({}, [&] { window.Run(*tmpl); });
@@ -257,7 +262,7 @@ TEST_F(MainWindowTest, RegistersForStatusNotificationsAndReleasesThemAtTheEnd) {
 bool ListsNetworkSettings(MainWindow& window) {
     const auto& rows = window.host().rows();
     return std::any_of(rows.begin(), rows.end(),
-                       [](const PageRow& r) { return r.text_id == kNetworkSettingsText; });
+                       [](const PageRow& r) { return r.text_id == ids::str::kNetworkSettings; });
 }
 
 TEST_F(MainWindowTest, APortChangeFollowsTheNewPort) {
@@ -283,11 +288,11 @@ TEST_F(MainWindowTest, APortChangeFollowsTheNewPort) {
                 EXPECT_EQ(window.context().address, u"192.0.2.9");
                 const auto& rows = window.host().rows();
                 ASSERT_EQ(rows.size(), 11u);
-                EXPECT_EQ(rows[10].text_id, kNetworkSettingsText);  // back at its place
+                EXPECT_EQ(rows[10].text_id, ids::str::kNetworkSettings);  // back at its place
 
                 // The other tabs follow the port kind too.
-                EXPECT_TRUE(d.SelectTab(kTabControlId, 0));
-                EXPECT_TRUE(d.SelectTab(kTabControlId, 1));
+                EXPECT_TRUE(d.SelectTab(ids::ctl::kTabControl, 0));
+                EXPECT_TRUE(d.SelectTab(ids::ctl::kTabControl, 1));
                 EXPECT_TRUE(ListsNetworkSettings(window));
                 window.context().closing = true;
                 d.Close();
@@ -506,8 +511,8 @@ TEST_F(MainWindowTest, HelpOpensTheHelpOfTheLanguageOrSaysItIsMissing) {
         MainWindow window(Start(), UiLanguage(), services);
         RunWith(window, {[&](DialogDriver& d) {
                     // F1 in the page list, and a click on the link.
-                    EXPECT_TRUE(d.Key(kPageListId, ui::VK_F1));
-                    EXPECT_TRUE(d.Click(kHelpLinkId));
+                    EXPECT_TRUE(d.Key(ids::ctl::kPageList, ui::VK_F1));
+                    EXPECT_TRUE(d.Click(ids::ctl::kHelpLink));
                     window.context().closing = true;
                     d.Close();
                 }});
@@ -545,13 +550,13 @@ TEST_F(MainWindowTest, TheWindowKeepsItsWidthAndItsHeightBetweenTheLimits) {
                     // The tabs and the page area follow the height.
                     ui::RECT client{}, tabs{};
                     ui::GetClientRect(d.hwnd(), &client);
-                    ui::GetWindowRect(d.Item(kTabControlId), &tabs);
+                    ui::GetWindowRect(d.Item(ids::ctl::kTabControl), &tabs);
                     EXPECT_EQ(tabs.Width(), client.Width());
                     // The Help link: 16 pixels from the right edge, its bottom 8
                     // pixels above the strip's bottom.
                     ui::RECT link = {}, strip = {};
-                    ui::GetWindowRect(d.Item(kHelpLinkId), &link);
-                    ui::GetWindowRect(d.Item(kStripId), &strip);
+                    ui::GetWindowRect(d.Item(ids::ctl::kHelpLink), &link);
+                    ui::GetWindowRect(d.Item(ids::ctl::kStrip), &strip);
                     ui::MapWindowRect(0, d.hwnd(), &link);
                     ui::MapWindowRect(0, d.hwnd(), &strip);
                     ui::MapWindowRect(0, d.hwnd(), &tabs);
@@ -575,13 +580,13 @@ TEST_F(MainWindowTest, StatusChangesReachTheStatusLine) {
     MainWindow window(Start(), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
                 DialogDriver host(window.host().hwnd());
-                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Cover is Open");
+                EXPECT_EQ(host.Text(ids::ctl::kStatusLine), u"Printer Status: Cover is Open");
                 SetValue(u"CurrentStatus", StatusWords(0x10000));
                 ui::PostMessage(d.hwnd(), vantrel::VLM_STATUS_CHANGED);
                 d.Pump();
-                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Paper Jam");
+                EXPECT_EQ(host.Text(ids::ctl::kStatusLine), u"Printer Status: Paper Jam");
                 // A page hides an entry through the main window.
-                ui::PostMessage(d.hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+                ui::PostMessage(d.hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings);
                 d.Pump();
                 EXPECT_EQ(window.host().rows().size(), 3u);
                 window.context().closing = true;
@@ -593,15 +598,15 @@ TEST_F(MainWindowTest, TheSpoolerDecidesBetweenReadyAndOffline) {
     MainWindow window(Start(), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
                 DialogDriver host(window.host().hwnd());
-                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Ready");
+                EXPECT_EQ(host.Text(ids::ctl::kStatusLine), u"Printer Status: Ready");
                 auto queue = *spooler.Queue(kServed);
                 queue.attributes |= spool::kPrinterAttributeWorkOffline;
                 ASSERT_TRUE(spooler.UpdateQueue(queue));
                 SendAndPump(d, vantrel::VLM_STATUS_CHANGED);
-                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Offline");
+                EXPECT_EQ(host.Text(ids::ctl::kStatusLine), u"Printer Status: Offline");
                 spooler.RemoveQueue(kServed);
                 SendAndPump(d, vantrel::VLM_STATUS_CHANGED);
-                EXPECT_EQ(host.Text(kStatusLineId), u"Printer Status: Unknown");
+                EXPECT_EQ(host.Text(ids::ctl::kStatusLine), u"Printer Status: Unknown");
                 window.context().closing = true;
                 d.Close();
             }});
@@ -636,8 +641,27 @@ TEST_F(MainWindowTest, PagesGetTheLinkServicesOfTheApplication) {
     EXPECT_EQ(seen.panel_key, (link::PanelKey{1, 2, 3, 4}));
     EXPECT_NE(seen.spooler, nullptr);
     // Every page is made once, in the order of the page table.
-    EXPECT_EQ(made, (std::vector<int>{103, 104, 105, 106, 109, 110, 111, 112, 113, 114, 115,
-                                      116, 119, 117, 118, 124, 125, 126, 127, 128, 129}));
+    EXPECT_EQ(made, (std::vector<int>{ids::dlg::kPrinterInfoPage,
+                                      ids::dlg::kMenuSettingsPage,
+                                      ids::dlg::kReportsPage,
+                                      ids::dlg::kTcpIpSettingsReportPage,
+                                      ids::dlg::kSystemSettingsPage,
+                                      ids::dlg::kDateTimePage,
+                                      ids::dlg::kPaperDensityPage,
+                                      ids::dlg::kColorRegistrationPage,
+                                      ids::dlg::kAdjustAltitudePage,
+                                      ids::dlg::kResetDefaultsPage,
+                                      ids::dlg::kNonOrvoTonerPage,
+                                      ids::dlg::kInitializePrintMeterPage,
+                                      ids::dlg::kTraySettingsPage,
+                                      ids::dlg::kTcpIpSettingsPage,
+                                      ids::dlg::kNetworkSettingsPage,
+                                      ids::dlg::kChartPrintPage,
+                                      ids::dlg::kMachineCheckPage,
+                                      ids::dlg::kPaperWrinkleCheckModePage,
+                                      ids::dlg::kEnvironmentSensorInfoPage,
+                                      ids::dlg::kCleanDeveloperPage,
+                                      ids::dlg::kRefreshModePage}));
 }
 
 TEST(MainWindowRules, SizeFollowsTheScreen) {

@@ -5,11 +5,15 @@
 #include <cstdlib>
 
 #include "platform/ui/paint.h"
+#include "resources/vantrel_ids.h"
 #include "tests/ui/testing/harness.h"
 #include "tool/base/messages.h"
 #include "tool/shell/dialog_resources.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using ui::testing::DialogDriver;
@@ -30,7 +34,7 @@ class DirtyPage : public HostedPage {
 };
 
 std::unique_ptr<HostedPage> DirtySystemSettings(int id) {
-    if (id == 109) return std::make_unique<DirtyPage>();
+    if (id == ids::dlg::kSystemSettingsPage) return std::make_unique<DirtyPage>();
     return MakeEmptyPage(id);
 }
 
@@ -55,114 +59,114 @@ TEST_F(PageHostTest, MaintenanceListFollowsThePortKind) {
     context.port_kind = vantrel::PortKind::Usb;
     auto usb = Make(1);
     DialogDriver d(usb->hwnd());
-    EXPECT_EQ(d.Rows(kPageListId).size(), 10u);
-    EXPECT_EQ(d.SelectedRow(kPageListId), 0);
-    EXPECT_EQ(usb->current_page_id(), 109);
-    EXPECT_EQ(d.Text(kPageTitleId), u"System Settings");
+    EXPECT_EQ(d.Rows(ids::ctl::kPageList).size(), 10u);
+    EXPECT_EQ(d.SelectedRow(ids::ctl::kPageList), 0);
+    EXPECT_EQ(usb->current_page_id(), ids::dlg::kSystemSettingsPage);
+    EXPECT_EQ(d.Text(ids::ctl::kPageTitle), u"System Settings");
     usb.reset();
 
     context.port_kind = vantrel::PortKind::Network;
     auto tcp = Make(1);
     DialogDriver t(tcp->hwnd());
-    ASSERT_EQ(t.Rows(kPageListId).size(), 11u);
-    EXPECT_EQ(t.Rows(kPageListId)[10][0], u"Network Settings");
+    ASSERT_EQ(t.Rows(ids::ctl::kPageList).size(), 11u);
+    EXPECT_EQ(t.Rows(ids::ctl::kPageList)[10][0], u"Network Settings");
 }
 
 TEST_F(PageHostTest, RequestedPageSelectsItsRowOrTheFirst) {
     context.port_kind = vantrel::PortKind::Usb;
-    auto absent = Make(1, 118);
-    EXPECT_EQ(DialogDriver(absent->hwnd()).SelectedRow(kPageListId), 0);
+    auto absent = Make(1, ids::dlg::kNetworkSettingsPage);
+    EXPECT_EQ(DialogDriver(absent->hwnd()).SelectedRow(ids::ctl::kPageList), 0);
     absent.reset();
-    auto tcpip = Make(1, 117);
-    EXPECT_EQ(DialogDriver(tcpip->hwnd()).SelectedRow(kPageListId), 9);
-    EXPECT_EQ(tcpip->current_page_id(), 117);
+    auto tcpip = Make(1, ids::dlg::kTcpIpSettingsPage);
+    EXPECT_EQ(DialogDriver(tcpip->hwnd()).SelectedRow(ids::ctl::kPageList), 9);
+    EXPECT_EQ(tcpip->current_page_id(), ids::dlg::kTcpIpSettingsPage);
 }
 
 TEST_F(PageHostTest, UnsavedChangesAskOncePerClick) {
     auto host = Make(1, 0, DirtySystemSettings);
     DialogDriver d(host->hwnd());
-    ASSERT_EQ(host->current_page_id(), 109);
+    ASSERT_EQ(host->current_page_id(), ids::dlg::kSystemSettingsPage);
 
     ui::testing::AnswerNextBoxes({ui::IDCANCEL});
-    EXPECT_TRUE(d.SelectRow(kPageListId, 1));
+    EXPECT_TRUE(d.SelectRow(ids::ctl::kPageList, 1));
     EXPECT_EQ(ui::testing::Boxes().size(), 1u);
-    EXPECT_EQ(host->current_page_id(), 109);
-    EXPECT_EQ(d.SelectedRow(kPageListId), 0);
+    EXPECT_EQ(host->current_page_id(), ids::dlg::kSystemSettingsPage);
+    EXPECT_EQ(d.SelectedRow(ids::ctl::kPageList), 0);
 
     ui::testing::ClearBoxes();
     ui::testing::AnswerNextBoxes({ui::IDOK});
-    EXPECT_TRUE(d.SelectRow(kPageListId, 1));
+    EXPECT_TRUE(d.SelectRow(ids::ctl::kPageList, 1));
     EXPECT_EQ(ui::testing::Boxes().size(), 1u);
-    EXPECT_EQ(host->current_page_id(), 110);
+    EXPECT_EQ(host->current_page_id(), ids::dlg::kDateTimePage);
 }
 
 TEST_F(PageHostTest, RunningTestKeepsAPageWithoutApplyButton) {
     auto host = Make(2);
     DialogDriver d(host->hwnd());
     context.test_running = true;
-    EXPECT_TRUE(d.SelectRow(kPageListId, 1));
+    EXPECT_TRUE(d.SelectRow(ids::ctl::kPageList, 1));
     ASSERT_EQ(ui::testing::Boxes().size(), 1u);
     EXPECT_EQ(ui::testing::Boxes()[0].text,
               u"The operation is not possible while the test is running.");
-    EXPECT_EQ(host->current_page_id(), 124);
+    EXPECT_EQ(host->current_page_id(), ids::dlg::kChartPrintPage);
     context.test_running = false;
-    EXPECT_TRUE(d.SelectRow(kPageListId, 1));
-    EXPECT_EQ(host->current_page_id(), 125);
+    EXPECT_TRUE(d.SelectRow(ids::ctl::kPageList, 1));
+    EXPECT_EQ(host->current_page_id(), ids::dlg::kMachineCheckPage);
 }
 
 TEST_F(PageHostTest, EntriesHideAndComeBackOnce) {
     context.port_kind = vantrel::PortKind::Network;
-    auto host = Make(1, 118);
+    auto host = Make(1, ids::dlg::kNetworkSettingsPage);
     DialogDriver d(host->hwnd());
-    ASSERT_EQ(d.SelectedRow(kPageListId), 10);
-    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, kNetworkSettingsText);
-    EXPECT_EQ(d.Rows(kPageListId).size(), 10u);
-    EXPECT_EQ(d.SelectedRow(kPageListId), 9);
-    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, kNetworkSettingsText);
-    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, kNetworkSettingsText);
-    ASSERT_EQ(d.Rows(kPageListId).size(), 11u);
-    EXPECT_EQ(d.Rows(kPageListId)[10][0], u"Network Settings");
-    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
-    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, kTcpIpSettingsText);
-    EXPECT_EQ(d.Rows(kPageListId)[9][0], u"TCP/IP Settings");
+    ASSERT_EQ(d.SelectedRow(ids::ctl::kPageList), 10);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kNetworkSettings);
+    EXPECT_EQ(d.Rows(ids::ctl::kPageList).size(), 10u);
+    EXPECT_EQ(d.SelectedRow(ids::ctl::kPageList), 9);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, ids::str::kNetworkSettings);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, ids::str::kNetworkSettings);
+    ASSERT_EQ(d.Rows(ids::ctl::kPageList).size(), 11u);
+    EXPECT_EQ(d.Rows(ids::ctl::kPageList)[10][0], u"Network Settings");
+    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_SHOW_PAGE_ENTRY, ids::str::kTcpIpSettings);
+    EXPECT_EQ(d.Rows(ids::ctl::kPageList)[9][0], u"TCP/IP Settings");
 }
 
 TEST_F(PageHostTest, StatusLineAndServiceTagFollowTheContext) {
     auto host = Make(0);
     DialogDriver d(host->hwnd());
-    context.status_text_id = 7758;
+    context.status_text_id = ids::str::kStatusCoverOpen;
     context.service_tag = u"ABC123\r\n";
     ui::SendMessage(host->hwnd(), vantrel::VLM_UPDATE_STATUS_TEXT);
-    EXPECT_EQ(d.Text(kStatusLineId), u"Printer Status: Cover is Open");
-    EXPECT_EQ(d.Text(kServiceTagId), u"ABC123");
+    EXPECT_EQ(d.Text(ids::ctl::kStatusLine), u"Printer Status: Cover is Open");
+    EXPECT_EQ(d.Text(ids::ctl::kServiceTag), u"ABC123");
 }
 
 TEST_F(PageHostTest, PictureTitleAndFocusOfThePageArea) {
-    auto host = Make(1, 109, DirtySystemSettings);
+    auto host = Make(1, ids::dlg::kSystemSettingsPage, DirtySystemSettings);
     DialogDriver d(host->hwnd());
     // The title in the bold title font.
-    EXPECT_EQ(d.Text(kPageTitleId), u"System Settings");
-    const ui::FontSpec title = ui::GetWindowFont(d.Item(kPageTitleId));
+    EXPECT_EQ(d.Text(ids::ctl::kPageTitle), u"System Settings");
+    const ui::FontSpec title = ui::GetWindowFont(d.Item(ids::ctl::kPageTitle));
     EXPECT_EQ(title.weight, 700);
     EXPECT_EQ(title.height, ui::GetWindowFont(host->hwnd()).points + 11);
     // The printer picture centred under the page list, 24 pixels below it.
     ui::RECT list{}, picture{};
-    ui::GetWindowRect(d.Item(kPageListId), &list);
-    ui::GetWindowRect(d.Item(kPrinterPictureId), &picture);
+    ui::GetWindowRect(d.Item(ids::ctl::kPageList), &list);
+    ui::GetWindowRect(d.Item(ids::ctl::kPrinterPicture), &picture);
     EXPECT_EQ(picture.top, list.bottom + kPictureGap);
     EXPECT_LE(std::abs((picture.left + picture.right) - (list.left + list.right)), 1);
     EXPECT_GT(picture.Width(), 0);
     // The list is as tall as its rows; the picture follows when a row goes.
-    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, kTcpIpSettingsText);
+    ui::SendMessage(host->hwnd(), vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings);
     ui::RECT shorter{};
-    ui::GetWindowRect(d.Item(kPageListId), &shorter);
+    ui::GetWindowRect(d.Item(ids::ctl::kPageList), &shorter);
     EXPECT_LT(shorter.Height(), list.Height());
-    ui::GetWindowRect(d.Item(kPrinterPictureId), &picture);
+    ui::GetWindowRect(d.Item(ids::ctl::kPrinterPicture), &picture);
     EXPECT_EQ(picture.top, shorter.bottom + kPictureGap);
     // A click on the picture gives the page's focus sink the focus.
     ASSERT_NE(host->current_page_window(), ui::HWND{0});
-    EXPECT_TRUE(d.Click(kPrinterPictureId));
-    EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(host->current_page_window(), kFocusSinkId));
+    EXPECT_TRUE(d.Click(ids::ctl::kPrinterPicture));
+    EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(host->current_page_window(), ids::ctl::kFocusSink));
 }
 
 TEST(PageTitle, AmpersandsAreDoubled) {

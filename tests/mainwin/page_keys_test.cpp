@@ -11,11 +11,15 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/input.h"
+#include "resources/vantrel_ids.h"
 #include "tests/mainwin/main_window_fixture.h"
 #include "tool/pages/settings_page.h"
 #include "tool/shell/vantrel_app.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using pages::PageScroll;
@@ -39,8 +43,8 @@ std::string TallTemplate() {
                std::string(place) + "\n";
     };
     return "dialog 1\nsize 300 1000\nstyle child controlparent vscroll\n" +
-           control("static", kFocusSinkId, "0 0 0 0") + control("checkbox", kCheck, "10 2 80 10") +
-           control("edit", kField, "10 40 80 12") +
+           control("static", ids::ctl::kFocusSink, "0 0 0 0") +
+           control("checkbox", kCheck, "10 2 80 10") + control("edit", kField, "10 40 80 12") +
            control("edit", kNotes, "100 40 80 30 multiline") +
            control("listview", kList, "10 80 80 40 report singlesel") +
            control("dropdownlist", kChoice, "100 80 80 60");
@@ -145,10 +149,11 @@ TEST_F(PageKeysTest, ScrollingKeysScrollThePage) {
             {"end", kCheck, ui::VK_END, max},
             {"page up from the bottom", kCheck, ui::VK_PRIOR, max - PageScroll::kPageStep},
             {"home", kCheck, ui::VK_HOME, 0},
-            {"end on the focus sink", kFocusSinkId, ui::VK_END, max},
-            {"page up on the focus sink", kFocusSinkId, ui::VK_PRIOR, max - PageScroll::kPageStep},
-            {"page down on the focus sink", kFocusSinkId, ui::VK_NEXT, max},
-            {"home on the focus sink", kFocusSinkId, ui::VK_HOME, 0},
+            {"end on the focus sink", ids::ctl::kFocusSink, ui::VK_END, max},
+            {"page up on the focus sink", ids::ctl::kFocusSink, ui::VK_PRIOR,
+             max - PageScroll::kPageStep},
+            {"page down on the focus sink", ids::ctl::kFocusSink, ui::VK_NEXT, max},
+            {"home on the focus sink", ids::ctl::kFocusSink, ui::VK_HOME, 0},
         };
         for (const auto& s : steps) {
             SCOPED_TRACE(s.name);
@@ -211,9 +216,9 @@ TEST_F(PageKeysTest, KeysOutsideThePageLeaveItAlone) {
         ASSERT_EQ(page.scroll().Position(), PageScroll::kPageStep);
         for (ui::UINT vk : {ui::VK_END, ui::VK_HOME, ui::VK_NEXT, ui::VK_PRIOR}) {
             SCOPED_TRACE(vk);
-            Press(d, kTabControlId, vk);
+            Press(d, ids::ctl::kTabControl, vk);
             EXPECT_EQ(page.scroll().Position(), PageScroll::kPageStep);
-            EXPECT_EQ(d.TabSelection(kTabControlId), 1);
+            EXPECT_EQ(d.TabSelection(ids::ctl::kTabControl), 1);
         }
     });
 }

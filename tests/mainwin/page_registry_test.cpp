@@ -4,29 +4,53 @@
 
 #include <set>
 
+#include "resources/vantrel_ids.h"
+
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 std::vector<int> DialogIds(const std::vector<PageRow>& rows) {
-    std::vector<int> ids;
+    std::vector<int> dialogs;
     for (const auto& r : rows)
-        ids.push_back(r.dialog_id);
-    return ids;
+        dialogs.push_back(r.dialog_id);
+    return dialogs;
 }
 
 TEST(PageRegistry, HoldsTwentyOnePagesInRegistrationOrder) {
-    std::vector<int> ids;
+    std::vector<int> dialogs;
     for (const auto& p : AllPages())
-        ids.push_back(p.dialog_id);
-    EXPECT_EQ(ids, (std::vector<int>{103, 104, 105, 106, 109, 110, 111, 112, 113, 114, 115,
-                                     116, 119, 117, 118, 124, 125, 126, 127, 128, 129}));
+        dialogs.push_back(p.dialog_id);
+    EXPECT_EQ(dialogs, (std::vector<int>{ids::dlg::kPrinterInfoPage,
+                                         ids::dlg::kMenuSettingsPage,
+                                         ids::dlg::kReportsPage,
+                                         ids::dlg::kTcpIpSettingsReportPage,
+                                         ids::dlg::kSystemSettingsPage,
+                                         ids::dlg::kDateTimePage,
+                                         ids::dlg::kPaperDensityPage,
+                                         ids::dlg::kColorRegistrationPage,
+                                         ids::dlg::kAdjustAltitudePage,
+                                         ids::dlg::kResetDefaultsPage,
+                                         ids::dlg::kNonOrvoTonerPage,
+                                         ids::dlg::kInitializePrintMeterPage,
+                                         ids::dlg::kTraySettingsPage,
+                                         ids::dlg::kTcpIpSettingsPage,
+                                         ids::dlg::kNetworkSettingsPage,
+                                         ids::dlg::kChartPrintPage,
+                                         ids::dlg::kMachineCheckPage,
+                                         ids::dlg::kPaperWrinkleCheckModePage,
+                                         ids::dlg::kEnvironmentSensorInfoPage,
+                                         ids::dlg::kCleanDeveloperPage,
+                                         ids::dlg::kRefreshModePage}));
     EXPECT_EQ(PagesOfTab(0).size(), 4u);
     EXPECT_EQ(PagesOfTab(1).size(), 11u);
     EXPECT_EQ(PagesOfTab(2).size(), 6u);
     EXPECT_TRUE(PagesOfTab(3).empty());
     EXPECT_TRUE(PagesOfTab(-1).empty());
-    EXPECT_EQ(FindPage(117)->text_id, 7009u);
-    EXPECT_EQ(FindPage(106)->text_id, 7009u);
+    EXPECT_EQ(FindPage(ids::dlg::kTcpIpSettingsPage)->text_id, ids::str::kTcpIpSettings);
+    EXPECT_EQ(FindPage(ids::dlg::kTcpIpSettingsReportPage)->text_id, ids::str::kTcpIpSettings);
     EXPECT_EQ(FindPage(107), nullptr);
 }
 
@@ -50,42 +74,47 @@ TEST(PageRegistry, MaintenanceListDependsOnPortAndOptions) {
         for (const auto& r : rows)
             texts.insert(r.text_id);
         EXPECT_EQ(rows.size(), c.rows) << static_cast<int>(c.kind) << c.tcpip_hidden;
-        EXPECT_EQ(texts.count(kNetworkSettingsText) == 1, c.network);
-        EXPECT_EQ(texts.count(kTcpIpSettingsText) == 1, c.tcpip);
+        EXPECT_EQ(texts.count(ids::str::kNetworkSettings) == 1, c.network);
+        EXPECT_EQ(texts.count(ids::str::kTcpIpSettings) == 1, c.tcpip);
     }
     // The report tab loses its TCP/IP row too.
     EXPECT_EQ(DialogIds(PageListRows(0, true, vantrel::PortKind::Network)),
-              (std::vector<int>{103, 104, 105}));
+              (std::vector<int>{ids::dlg::kPrinterInfoPage, ids::dlg::kMenuSettingsPage,
+                                ids::dlg::kReportsPage}));
 }
 
 TEST(PageRegistry, RequestedPageSelectsItsRowOrTheFirst) {
     auto usb = PageListRows(1, false, vantrel::PortKind::Usb);
     auto tcp = PageListRows(1, false, vantrel::PortKind::Network);
-    EXPECT_EQ(InitialRowIndex(usb, 118), 0);  // Network Settings is absent on USB
-    EXPECT_EQ(InitialRowIndex(tcp, 118), 10);
-    EXPECT_EQ(InitialRowIndex(usb, 117), 9);  // TCP/IP Settings, the tenth row
+    EXPECT_EQ(InitialRowIndex(usb, ids::dlg::kNetworkSettingsPage),
+              0);  // Network Settings is absent on USB
+    EXPECT_EQ(InitialRowIndex(tcp, ids::dlg::kNetworkSettingsPage), 10);
+    EXPECT_EQ(InitialRowIndex(usb, ids::dlg::kTcpIpSettingsPage),
+              9);  // TCP/IP Settings, the tenth row
     EXPECT_EQ(InitialRowIndex(usb, 0), 0);
-    EXPECT_EQ(InitialRowIndex(usb, 125), 0);  // a page of another tab
+    EXPECT_EQ(InitialRowIndex(usb, ids::dlg::kMachineCheckPage), 0);  // a page of another tab
     auto hidden = PageListRows(1, true, vantrel::PortKind::Network);
-    EXPECT_EQ(InitialRowIndex(hidden, 118), 9);
-    EXPECT_EQ(InitialRowIndex(PageListRows(2, false, vantrel::PortKind::Usb), 125), 1);
+    EXPECT_EQ(InitialRowIndex(hidden, ids::dlg::kNetworkSettingsPage), 9);
+    EXPECT_EQ(InitialRowIndex(PageListRows(2, false, vantrel::PortKind::Usb),
+                              ids::dlg::kMachineCheckPage),
+              1);
 }
 
 TEST(PageRegistry, RowsLeaveAndComeBackAtTheirTablePosition) {
     auto rows = PageListRows(1, false, vantrel::PortKind::Network);
     const auto full = rows;
     // Removing the last row while it is selected keeps the selection in range.
-    EXPECT_EQ(RemovePageRow(rows, kNetworkSettingsText, 10), 9);
+    EXPECT_EQ(RemovePageRow(rows, ids::str::kNetworkSettings, 10), 9);
     EXPECT_EQ(rows.size(), 10u);
-    EXPECT_EQ(RemovePageRow(rows, kNetworkSettingsText, 4), 4);  // already gone
-    EXPECT_EQ(RemovePageRow(rows, kTcpIpSettingsText, 3), 3);
-    EXPECT_EQ(InsertPageRow(rows, 1, kNetworkSettingsText), 9);
-    EXPECT_EQ(InsertPageRow(rows, 1, kTcpIpSettingsText), 9);
+    EXPECT_EQ(RemovePageRow(rows, ids::str::kNetworkSettings, 4), 4);  // already gone
+    EXPECT_EQ(RemovePageRow(rows, ids::str::kTcpIpSettings, 3), 3);
+    EXPECT_EQ(InsertPageRow(rows, 1, ids::str::kNetworkSettings), 9);
+    EXPECT_EQ(InsertPageRow(rows, 1, ids::str::kTcpIpSettings), 9);
     EXPECT_EQ(rows, full);
-    EXPECT_EQ(InsertPageRow(rows, 1, kTcpIpSettingsText), -1);  // never twice
-    EXPECT_EQ(InsertPageRow(rows, 1, 7027), -1);                // not of this tab
-    std::vector<PageRow> one{{7006, 103}};
-    EXPECT_EQ(RemovePageRow(one, 7006, 0), -1);
+    EXPECT_EQ(InsertPageRow(rows, 1, ids::str::kTcpIpSettings), -1);  // never twice
+    EXPECT_EQ(InsertPageRow(rows, 1, ids::str::kChartPrint), -1);     // not of this tab
+    std::vector<PageRow> one{{ids::str::kPrinterInformation, ids::dlg::kPrinterInfoPage}};
+    EXPECT_EQ(RemovePageRow(one, ids::str::kPrinterInformation, 0), -1);
 }
 
 TEST(LeaveGate, AsksOncePerClickAndRepeatsTheVerdict) {

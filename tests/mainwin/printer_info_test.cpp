@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/pjl_reply.h"
 #include "tool/shell/ui_language.h"
 
 namespace ov::pages {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 class LanguageStrings : public StringSource {
@@ -57,13 +61,13 @@ class PrinterInfoTest : public ::testing::Test {
 TEST_F(PrinterInfoTest, ShowsTheDeviceRecord) {
     ASSERT_EQ(Handle(Device(u"COLOR", u"256", u"201402101200", u"TAG42\r\n") + Options(u"DUPLEX")),
               vantrel::ReplyAnswer::kAccepted);
-    EXPECT_EQ(Cell(7033), u"TAG42");
-    EXPECT_EQ(Cell(7836), u"123");
-    EXPECT_EQ(Cell(7035), u"Color Laser");
-    EXPECT_EQ(Cell(7036), u"");  // empty once data was read
-    EXPECT_EQ(Cell(7037), u"256 MBytes");
-    EXPECT_EQ(Cell(7038), u"400 MHertz");
-    EXPECT_EQ(Cell(7042), u"20 Pages/Minute (Max)");
+    EXPECT_EQ(Cell(ids::str::kServiceTagNumber), u"TAG42");
+    EXPECT_EQ(Cell(ids::str::kExpressServiceCode), u"123");
+    EXPECT_EQ(Cell(ids::str::kPrinterType), u"Color Laser");
+    EXPECT_EQ(Cell(ids::str::kAssetTagNumber), u"");  // empty once data was read
+    EXPECT_EQ(Cell(ids::str::kMemoryCapacity), u"256 MBytes");
+    EXPECT_EQ(Cell(ids::str::kProcessorSpeed), u"400 MHertz");
+    EXPECT_EQ(Cell(ids::str::kColorPrintingSpeed), u"20 Pages/Minute (Max)");
     EXPECT_EQ(context.auto_power_off, u"ON");
     EXPECT_EQ(context.printer_options, u"DUPLEX");
     EXPECT_TRUE(context.new_firmware.load());
@@ -84,8 +88,9 @@ TEST_F(PrinterInfoTest, TypesMemoryAndFirmwareDates) {
     for (const auto& c : cases) {
         ASSERT_EQ(Handle(Device(c.type, c.memory, c.fw) + Options(u"")),
                   vantrel::ReplyAnswer::kAccepted);
-        EXPECT_EQ(Cell(7035), c.shown_type) << std::string(c.type.begin(), c.type.end());
-        EXPECT_EQ(Cell(7037), c.shown_memory);
+        EXPECT_EQ(Cell(ids::str::kPrinterType), c.shown_type)
+            << std::string(c.type.begin(), c.type.end());
+        EXPECT_EQ(Cell(ids::str::kMemoryCapacity), c.shown_memory);
         EXPECT_EQ(context.new_firmware.load(), c.new_firmware);
     }
 }
@@ -99,7 +104,7 @@ TEST_F(PrinterInfoTest, IncompleteOrMissingReplies) {
     EXPECT_EQ(Handle(Device(u"COLOR", u"1", u"")),
               vantrel::ReplyAnswer::kIncomplete);  // options missing
     EXPECT_TRUE(context.service_tag.empty());
-    EXPECT_EQ(Cell(7037), u"--");
+    EXPECT_EQ(Cell(ids::str::kMemoryCapacity), u"--");
 }
 
 TEST_F(PrinterInfoTest, FailedReadShowsDashesAndKeepsThePrinterFacts) {
@@ -118,8 +123,9 @@ TEST_F(PrinterInfoTest, Ipv6HidesAndRestoresTcpIpSettingsOnce) {
                   vantrel::ReplyAnswer::kAccepted);
         return posts;
     };
-    const PostedMessage hide{vantrel::VLM_HIDE_PAGE_ENTRY, 7009},
-        show{vantrel::VLM_SHOW_PAGE_ENTRY, 7009}, status{vantrel::VLM_UPDATE_STATUS_TEXT, 0};
+    const PostedMessage hide{vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings},
+        show{vantrel::VLM_SHOW_PAGE_ENTRY, ids::str::kTcpIpSettings},
+        status{vantrel::VLM_UPDATE_STATUS_TEXT, 0};
     EXPECT_EQ(reply(u"DUPLEX IPV6"), (std::vector<PostedMessage>{status, hide}));
     EXPECT_TRUE(context.tcpip_page_hidden.load());
     EXPECT_TRUE(reply(u"IPV6").empty());

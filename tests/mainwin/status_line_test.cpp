@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "resources/vantrel_ids.h"
 #include "tool/base/printer_context.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 // Status values as the status manager would deliver them.
@@ -56,27 +60,43 @@ TEST(StatusLine, RecordStatesGiveTheirTexts) {
         std::optional<bool> offline;
         int text;
     } cases[] = {
-        {"power off wins over row 1", {0, 0x100, 0, 0, 0, 0}, {}, false, kStatusPowerOff},
-        {"unknown record state", {0, 0x10000, 0, 0, 0, 0}, {}, false, kStatusUnknown},
-        {"no toner, no supply code", {0, 0, 0x4000, 0, 0, 0}, {0, 0, 0, 0}, false, kStatusError},
-        {"no toner, supplies missing", {0, 0, 0x4000, 0, 0, 0}, {}, false, kStatusError},
+        {"power off wins over row 1", {0, 0x100, 0, 0, 0, 0}, {}, false, ids::str::kStatusPowerOff},
+        {"unknown record state", {0, 0x10000, 0, 0, 0, 0}, {}, false, ids::str::kStatusUnknown},
+        {"no toner, no supply code",
+         {0, 0, 0x4000, 0, 0, 0},
+         {0, 0, 0, 0},
+         false,
+         ids::str::kStatusError},
+        {"no toner, supplies missing", {0, 0, 0x4000, 0, 0, 0}, {}, false, ids::str::kStatusError},
         {"no toner by supply code",
          {0, 0, 0x4000, 0, 0, 0},
          {0, 2, 0, 0},
          false,
-         kStatusOutOfToner},
-        {"toner low with code 17", {0, 0, 0x2, 0, 0, 0}, {17, 0, 0, 0}, false, 7754},
-        {"pause over warming up", {0, 0, 0x10, 0, 0, 0x2}, {}, false, kStatusPause},
-        {"pause does not hide a jam", {0, 0, 0x10000, 0, 0, 0x2}, {}, false, 7741},
-        {"pause from word 6 alone", {0, 0, 0, 0, 0, 0x2}, {}, false, kStatusPause},
-        {"pause from word 4", {0, 0, 0, 0x1, 0, 0}, {}, false, kStatusPause},
-        {"row 33 is an error", {0, 0, 0x08000000, 0, 0, 0}, {}, false, kStatusError},
-        {"first matching row decides", {0, 0, 0x8000 | 0x10000, 0, 0, 0}, {}, false, 7758},
-        {"cover open", {0, 0, 0x8000, 0, 0, 0}, {}, false, 7758},
-        {"initializing", {0, 0, 0x20, 0, 0, 0}, {}, false, 7752},
-        {"ready", {0, 0, 0, 0, 0, 0}, {}, false, kStatusReady},
-        {"offline in the spooler", {0, 0, 0, 0, 0, 0}, {}, true, kStatusOffline},
-        {"queue cannot be read", {0, 0, 0, 0, 0, 0}, {}, std::nullopt, kStatusUnknown},
+         ids::str::kStatusOutOfToner},
+        {"toner low with code 17",
+         {0, 0, 0x2, 0, 0, 0},
+         {17, 0, 0, 0},
+         false,
+         ids::str::kStatusTonerLow},
+        {"pause over warming up", {0, 0, 0x10, 0, 0, 0x2}, {}, false, ids::str::kStatusPause},
+        {"pause does not hide a jam",
+         {0, 0, 0x10000, 0, 0, 0x2},
+         {},
+         false,
+         ids::str::kStatusPaperJam},
+        {"pause from word 6 alone", {0, 0, 0, 0, 0, 0x2}, {}, false, ids::str::kStatusPause},
+        {"pause from word 4", {0, 0, 0, 0x1, 0, 0}, {}, false, ids::str::kStatusPause},
+        {"row 33 is an error", {0, 0, 0x08000000, 0, 0, 0}, {}, false, ids::str::kStatusError},
+        {"first matching row decides",
+         {0, 0, 0x8000 | 0x10000, 0, 0, 0},
+         {},
+         false,
+         ids::str::kStatusCoverOpen},
+        {"cover open", {0, 0, 0x8000, 0, 0, 0}, {}, false, ids::str::kStatusCoverOpen},
+        {"initializing", {0, 0, 0x20, 0, 0, 0}, {}, false, ids::str::kStatusInitializing},
+        {"ready", {0, 0, 0, 0, 0, 0}, {}, false, ids::str::kStatusReady},
+        {"offline in the spooler", {0, 0, 0, 0, 0, 0}, {}, true, ids::str::kStatusOffline},
+        {"queue cannot be read", {0, 0, 0, 0, 0, 0}, {}, std::nullopt, ids::str::kStatusUnknown},
     };
     for (const auto& c : cases) {
         auto r = CompleteRecord(c.words);
@@ -91,20 +111,20 @@ TEST(StatusLine, IncompleteRecordOrNoConnectionIsUnknown) {
     auto r = CompleteRecord({0, 0, 0x8000, 0, 0, 0});
     vantrel::PrinterContext ctx;
     r.values[u"PrinterExtStatus"] = {0x07, 0};  // short read
-    EXPECT_EQ(ComputeStatusText(r, ctx), kStatusUnknown);
+    EXPECT_EQ(ComputeStatusText(r, ctx), ids::str::kStatusUnknown);
     r.values[u"PrinterExtStatus"] = {0x03, 0, 0, 0};  // one bit missing
-    EXPECT_EQ(ComputeStatusText(r, ctx), kStatusUnknown);
+    EXPECT_EQ(ComputeStatusText(r, ctx), ids::str::kStatusUnknown);
     r.values.erase(u"PrinterExtStatus");
-    EXPECT_EQ(ComputeStatusText(r, ctx), kStatusUnknown);
+    EXPECT_EQ(ComputeStatusText(r, ctx), ids::str::kStatusUnknown);
     auto off = CompleteRecord({});
     off.is_connected = false;
-    EXPECT_EQ(ComputeStatusText(off, ctx), kStatusUnknown);
+    EXPECT_EQ(ComputeStatusText(off, ctx), ids::str::kStatusUnknown);
 }
 
 TEST(StatusLine, StoresStatusCopyAndFirmwareStatus) {
     auto r = CompleteRecord({1, 2, 0x8000, 4, 5, 6});
     vantrel::PrinterContext ctx;
-    EXPECT_EQ(ComputeStatusText(r, ctx), 7758);
+    EXPECT_EQ(ComputeStatusText(r, ctx), ids::str::kStatusCoverOpen);
     EXPECT_EQ(ctx.firmware_status.load(), 0x1234u);
     std::array<std::uint32_t, 6> copy{};
     for (std::size_t i = 0; i < 6; ++i)
@@ -118,7 +138,7 @@ TEST(StatusLine, ShortCurrentStatusLeavesMissingWordsZero) {
     auto r = CompleteRecord({});
     r.values[u"CurrentStatus"] = {0, 0, 0, 0, 0x00, 0x01, 0, 0};  // words 1 and 2 only
     vantrel::PrinterContext ctx;
-    EXPECT_EQ(ComputeStatusText(r, ctx), kStatusPowerOff);
+    EXPECT_EQ(ComputeStatusText(r, ctx), ids::str::kStatusPowerOff);
 }
 
 TEST(StatusLine, EveryCodeOfTheBitTableHasAText) {
@@ -128,8 +148,8 @@ TEST(StatusLine, EveryCodeOfTheBitTableHasAText) {
             w[static_cast<std::size_t>(word)] = 1u << bit;
             if (auto code = StatusCodeForWords(w)) {
                 int text = StatusTextForCode(*code);
-                EXPECT_GE(text, 7736) << word << " " << bit;
-                EXPECT_LE(text, 7763) << word << " " << bit;
+                EXPECT_GE(text, ids::str::kStatusReady) << word << " " << bit;
+                EXPECT_LE(text, ids::str::kStatusError) << word << " " << bit;
             }
         }
     EXPECT_EQ(StatusTextForCode(0x4000000), 0);

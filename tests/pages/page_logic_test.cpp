@@ -3,16 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tool/pages/page_strings.h"
 #include "tool/pages/two_phase.h"
 
 namespace ov::pages {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 TEST(PageLogicTest, EnablingLeavesApplyButtonsAlone) {
     constexpr ControlEntry table[] = {
-        {2164, 7218, false}, {50, 7733, false}, {51, 7733, false},
-        {52, 7734, false},   {53, 7734, false}, {2161, 7592, true},
+        {2164, 7218, false},
+        {ids::ctl::kApplyButton, ids::str::kApplyNewSettings, false},
+        {ids::ctl::kSecondApplyButton, ids::str::kApplyNewSettings, false},
+        {ids::ctl::kRestartButton, ids::str::kRestartToApply, false},
+        {ids::ctl::kSecondRestartButton, ids::str::kRestartToApply, false},
+        {2161, 7592, true},
     };
     EXPECT_EQ(ControlsToEnable(table, true), (std::vector<int>{2164, 2161}));
     EXPECT_EQ(ControlsToEnable(table, false), (std::vector<int>{2164, 50, 51, 52, 53, 2161}));
@@ -28,13 +36,19 @@ TEST(PageLogicTest, NotificationsAfterReply) {
     const Case cases[] = {
         {u"ABC", u"abc", u"DUPLEX", false, {}, false},
         {u"", u"ABC", u"DUPLEX", false, {{vantrel::VLM_UPDATE_STATUS_TEXT, 0}}, false},
-        {u"A", u"A", u"DUPLEX IPV6", false, {{vantrel::VLM_HIDE_PAGE_ENTRY, 7009}}, true},
+        {u"A",
+         u"A",
+         u"DUPLEX IPV6",
+         false,
+         {{vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings}},
+         true},
         {u"A", u"A", u"DUPLEX IPV6", true, {}, true},
         {u"A",
          u"B",
          u"",
          true,
-         {{vantrel::VLM_UPDATE_STATUS_TEXT, 0}, {vantrel::VLM_SHOW_PAGE_ENTRY, 7009}},
+         {{vantrel::VLM_UPDATE_STATUS_TEXT, 0},
+          {vantrel::VLM_SHOW_PAGE_ENTRY, ids::str::kTcpIpSettings}},
          false},
     };
     for (const auto& c : cases) {
@@ -87,15 +101,16 @@ TEST(PageScrollTest, StepsAndEnds) {
 }
 
 TEST(PageStringsTest, FrameworkTextsExistInEveryLanguage) {
-    const std::uint32_t ids[] = {ids::kApplyNewSettings, ids::kRestartToApply, ids::kNoValue,
-                                 ids::kCancelChanges,    ids::kIllegalAddress, ids::kIllegalMask,
-                                 ids::kIllegalGateway};
+    const std::uint32_t texts[] = {ids::str::kApplyNewSettings, ids::str::kRestartToApply,
+                                   ids::str::kNoValue,          ids::str::kCancelChanges,
+                                   ids::str::kIllegalAddress,   ids::str::kIllegalMask,
+                                   ids::str::kIllegalGateway};
     for (std::uint16_t lang : {1033, 1036, 1040, 1031, 3082, 1030, 1043, 1044, 1053}) {
         const shell::UiLanguage ui(lang);
         const UiStrings strings(ui);
-        for (auto id : ids)
+        for (auto id : texts)
             EXPECT_FALSE(strings.Text(id).empty()) << lang << " " << id;
-        EXPECT_EQ(strings.English(ids::kIllegalMask), u"The set Subnet Mask is illegal.");
+        EXPECT_EQ(strings.English(ids::str::kIllegalMask), u"The set Subnet Mask is illegal.");
     }
 }
 

@@ -7,11 +7,15 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tests/pagewin/pagewin_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/pages/page_factory.h"
 
 namespace ov::pages::testing {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using ui::testing::DialogDriver;
@@ -64,7 +68,7 @@ class PrinterInfoPageTest : public PageWindowTest {
             if (silent || request.find(u"@PJL INFO IWADEVICE") == std::u16string::npos) return {};
             return {std::string(kReply)};
         });
-        page = MakeVantrelPage(kPrinterInfoDialogId, {});
+        page = MakeVantrelPage(ids::dlg::kPrinterInfoPage, {});
     }
     ui::HWND ShowPage() {
         hwnd = Show(*page);
@@ -74,7 +78,7 @@ class PrinterInfoPageTest : public PageWindowTest {
         ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
         Pump();
     }
-    Rows List() const { return DialogDriver(hwnd).Rows(kPrinterInfoListId); }
+    Rows List() const { return DialogDriver(hwnd).Rows(ids::ctl::kPrinterInfoList); }
 
     bool silent = false;
     std::unique_ptr<shell::HostedPage> page;
@@ -92,14 +96,14 @@ TEST_F(PrinterInfoPageTest, ShowsThePrinterAndRecordsItsFacts) {
     EXPECT_EQ(List(), Expected({u"7HQ2K3J", u"16738194751", u"CN0J5W12480", u"Color Laser", u"",
                                 u"512 MBytes", u"533 MHertz", u"201402101200", u"7.52", u"1.04",
                                 u"30 Pages/Minute (Max)", u"31 Pages/Minute (Max)"}));
-    EXPECT_TRUE(DialogDriver(hwnd).Enabled(kPrinterInfoListId));
+    EXPECT_TRUE(DialogDriver(hwnd).Enabled(ids::ctl::kPrinterInfoList));
     EXPECT_EQ(ctx_.service_tag, u"7HQ2K3J");
     EXPECT_EQ(ctx_.auto_power_off, u"ON");
     EXPECT_EQ(ctx_.printer_options, u"DUPLEX TRAY2 IPV6");
     EXPECT_TRUE(ctx_.new_firmware.load());
     EXPECT_EQ(TakePosts(), (std::vector<PostedMessage>{
                                {vantrel::VLM_UPDATE_STATUS_TEXT, 0},
-                               {vantrel::VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings},
+                               {vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings},
                            }));
     EXPECT_TRUE(TakeBoxes().empty());
 
@@ -108,7 +112,7 @@ TEST_F(PrinterInfoPageTest, ShowsThePrinterAndRecordsItsFacts) {
     EXPECT_TRUE(TakePosts().empty());
 
     // Columns: the labels get half the width plus 20 pixels.
-    const ui::HWND list = ui::GetDlgItem(hwnd, kPrinterInfoListId);
+    const ui::HWND list = ui::GetDlgItem(hwnd, ids::ctl::kPrinterInfoList);
     EXPECT_EQ(ui::listview::GetColumnWidth(list, 0) - ui::listview::GetColumnWidth(list, 1), 40);
     // The page is as tall as the list and a margin: its scroll range.
     ui::RECT rc{};
@@ -127,9 +131,9 @@ TEST_F(PrinterInfoPageTest, FailedReadShowsDashesAndDisablesTheList) {
     silent = true;
     Reload();
 
-    EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kQueryFailed)});
+    EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
     EXPECT_EQ(List(), kNothingRead);
-    EXPECT_FALSE(DialogDriver(hwnd).Enabled(kPrinterInfoListId));
+    EXPECT_FALSE(DialogDriver(hwnd).Enabled(ids::ctl::kPrinterInfoList));
     EXPECT_TRUE(ctx_.new_firmware.load()) << "kept from the last read";
 }
 
@@ -146,7 +150,8 @@ TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
 }
 
 TEST(PageFactoryTest, PagesNotBuiltYetAreEmptyPages) {
-    for (int id : {104, 109, 117, 125}) {
+    for (int id : {ids::dlg::kMenuSettingsPage, ids::dlg::kSystemSettingsPage,
+                   ids::dlg::kTcpIpSettingsPage, ids::dlg::kMachineCheckPage}) {
         SCOPED_TRACE(id);
         auto page = MakeVantrelPage(id, {});
         ASSERT_NE(page, nullptr);
@@ -165,7 +170,7 @@ TEST_F(PrinterInfoPageTest, RunsInThePageHost) {
     shell::PageHost host(ctx_, shell::UiLanguage(),
                          [](int id) { return MakeVantrelPage(id, link::LinkServices{}); });
     ASSERT_NE(host.Create(main_.hwnd(), 0), ui::HWND{0});
-    ASSERT_EQ(host.current_page_id(), kPrinterInfoDialogId);
+    ASSERT_EQ(host.current_page_id(), ids::dlg::kPrinterInfoPage);
     hwnd = host.current_page_window();
     Pump();  // the host posts the reload
 
@@ -173,7 +178,7 @@ TEST_F(PrinterInfoPageTest, RunsInThePageHost) {
     // The page area is the page's parent; the main window above it hears from the page.
     EXPECT_EQ(TakePosts(), (std::vector<PostedMessage>{
                                {vantrel::VLM_UPDATE_STATUS_TEXT, 0},
-                               {vantrel::VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings},
+                               {vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings},
                            }));
 }
 

@@ -10,12 +10,16 @@
 #include "platform/ui/input.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tests/pagewin/pagewin_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_types.h"
 #include "tool/link/restart_apply.h"
 
 namespace ov::pages::testing {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using ui::testing::DialogDriver;
@@ -36,12 +40,15 @@ constexpr QueryRecord kQuery[] = {
 };
 constexpr std::u16string_view kSettingQueries[] = {kType, kAutoLog, kTimeout};
 
-constexpr ValueEntry kTypes[] = {{7044, u"COLOR"}, {7045, u"MONO"}};
+constexpr ValueEntry kTypes[] = {{ids::str::kColorLaser, u"COLOR"},
+                                 {ids::str::kMonochromeLaser, u"MONO"}};
 
 constexpr ControlEntry kControls[] = {
-    {kTypeCombo, kNoCaption, false},   {kAutoLogCheck, kNoCaption, false},
-    {kTimeoutEdit, kNoCaption, false}, {kApplyButton, 7733, true},
-    {kRestartButton, 7734, true},
+    {kTypeCombo, kNoCaption, false},
+    {kAutoLogCheck, kNoCaption, false},
+    {kTimeoutEdit, kNoCaption, false},
+    {ids::ctl::kApplyButton, ids::str::kApplyNewSettings, true},
+    {ids::ctl::kRestartButton, ids::str::kRestartToApply, true},
 };
 
 // The apply buttons lie between the check box and the edit in tab order; the
@@ -69,9 +76,9 @@ class SamplePage : public SettingsPage {
     }
     ControlTable Controls() const override { return kControls; }
     QueryTable Query() const override { return kQuery; }
-    void InitControls() override { FillFromValues(kTypeCombo, kTypes, 2, 7044); }
+    void InitControls() override { FillFromValues(kTypeCombo, kTypes, 2, ids::str::kColorLaser); }
     void ShowValues() override {
-        SelectByValue(kTypeCombo, settings().values[0], 7044);
+        SelectByValue(kTypeCombo, settings().values[0], ids::str::kColorLaser);
         SetCheckFromValue(kAutoLogCheck, settings().values[1], false);
         SetText(kTimeoutEdit, settings().values[2], u"");
     }
@@ -144,8 +151,8 @@ class SettingsPageTest : public PageWindowTest {
 
 TEST_F(SettingsPageTest, ReloadShowsTheReplyAndEditsEnableApply) {
     ShowPage();
-    EXPECT_FALSE(d.Enabled(kApplyButton)) << "apply buttons start disabled";
-    EXPECT_EQ(d.Text(kApplyButton), u"&Apply New Settings");
+    EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton)) << "apply buttons start disabled";
+    EXPECT_EQ(d.Text(ids::ctl::kApplyButton), u"&Apply New Settings");
     EXPECT_TRUE(page.reads_device_data());
 
     Reload();
@@ -155,7 +162,7 @@ TEST_F(SettingsPageTest, ReloadShowsTheReplyAndEditsEnableApply) {
     EXPECT_EQ(d.ComboSelection(kTypeCombo), 1) << "MONO shows Monochrome Laser";
     EXPECT_EQ(d.Checked(kAutoLogCheck), ui::BST_CHECKED);
     EXPECT_EQ(d.Text(kTimeoutEdit), u"15");
-    EXPECT_FALSE(d.Enabled(kApplyButton)) << "showing values is not an edit";
+    EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton)) << "showing values is not an edit";
     EXPECT_EQ(TakePosts(), (std::vector<PostedMessage>{{vantrel::VLM_UPDATE_STATUS_TEXT, 0}}));
     EXPECT_TRUE(TakeBoxes().empty());
 
@@ -168,10 +175,10 @@ TEST_F(SettingsPageTest, ReloadShowsTheReplyAndEditsEnableApply) {
     for (std::size_t i = 0; i < edits.size(); ++i) {
         SCOPED_TRACE(i);
         Deliver(Reply(u"ABC123", u"DUPLEX"));  // a fresh read disables them again
-        ASSERT_FALSE(d.Enabled(kApplyButton));
+        ASSERT_FALSE(d.Enabled(ids::ctl::kApplyButton));
         ASSERT_TRUE(edits[i]());
-        EXPECT_TRUE(d.Enabled(kApplyButton));
-        EXPECT_TRUE(d.Enabled(kRestartButton));
+        EXPECT_TRUE(d.Enabled(ids::ctl::kApplyButton));
+        EXPECT_TRUE(d.Enabled(ids::ctl::kRestartButton));
     }
 }
 
@@ -179,7 +186,9 @@ TEST_F(SettingsPageTest, PageAndEngineSpeakThePagesLanguage) {
     const shell::UiLanguage german(1031);
     hwnd = Show(page, 300, german);
     d = DialogDriver(hwnd);
-    for (const auto& [id, text_id] : {std::pair{kApplyButton, 7733u}, {kRestartButton, 7734u}}) {
+    for (const auto& [id, text_id] :
+         {std::pair{ids::ctl::kApplyButton, ids::str::kApplyNewSettings},
+          {ids::ctl::kRestartButton, ids::str::kRestartToApply}}) {
         SCOPED_TRACE(id);
         const std::u16string caption = german.LoadString(text_id);
         ASSERT_FALSE(caption.empty());
@@ -194,8 +203,7 @@ TEST_F(SettingsPageTest, PageAndEngineSpeakThePagesLanguage) {
     // The engine's message about a failed read too.
     printer_.bodies.clear();
     Reload();
-    EXPECT_EQ(TakeBoxes(),
-              std::vector<std::u16string>{german.LoadString(link::text_id::kQueryFailed)});
+    EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{german.LoadString(ids::str::kQueryFailed)});
 }
 
 TEST_F(SettingsPageTest, ApplySendsOnlyTheChangesAndVerifiesThem) {
@@ -215,7 +223,7 @@ TEST_F(SettingsPageTest, ApplySendsOnlyTheChangesAndVerifiesThem) {
 
         ASSERT_TRUE(d.Select(kTypeCombo, 0));  // Color Laser
         printer_.bodies[kType] = c.printer_after;
-        ASSERT_TRUE(d.Click(kApplyButton));
+        ASSERT_TRUE(d.Click(ids::ctl::kApplyButton));
         Pump();
 
         EXPECT_EQ(OneWay(), std::vector<std::u16string>{u"@PJL DEFAULT IWATYPE=COLOR\r\n"});
@@ -226,11 +234,11 @@ TEST_F(SettingsPageTest, ApplySendsOnlyTheChangesAndVerifiesThem) {
         EXPECT_EQ(d.ComboSelection(kTypeCombo), 0);
         if (c.verified) {
             EXPECT_TRUE(TakeBoxes().empty());
-            EXPECT_FALSE(d.Enabled(kApplyButton));
+            EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
             EXPECT_FALSE(page.stored().changed[0]);
         } else {
-            EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
-            EXPECT_TRUE(d.Enabled(kApplyButton)) << "the change is still unsaved";
+            EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
+            EXPECT_TRUE(d.Enabled(ids::ctl::kApplyButton)) << "the change is still unsaved";
             EXPECT_TRUE(page.stored().changed[0]) << "a second apply sends it again";
         }
     }
@@ -242,9 +250,9 @@ TEST_F(SettingsPageTest, VerificationPassAnswers) {
     // An apply whose read-back never comes: the type stays pending.
     ASSERT_TRUE(d.Select(kTypeCombo, 0));
     printer_.bodies.clear();
-    ASSERT_TRUE(d.Click(kApplyButton));
+    ASSERT_TRUE(d.Click(ids::ctl::kApplyButton));
     Pump();
-    ASSERT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
+    ASSERT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
     ASSERT_TRUE(page.stored().changed[0]);
 
     // The read-back after an apply, in order. Meanwhile the time-out was set
@@ -274,7 +282,7 @@ TEST_F(SettingsPageTest, VerificationPassAnswers) {
         EXPECT_EQ(page.stored().values[0], c.type);
         EXPECT_EQ(page.stored().values[2], c.timeout);
         EXPECT_EQ(page.stored().changed[0], c.pending);
-        EXPECT_EQ(d.Enabled(kApplyButton), c.pending);
+        EXPECT_EQ(d.Enabled(ids::ctl::kApplyButton), c.pending);
         EXPECT_EQ(d.ComboSelection(kTypeCombo), 0) << "Color Laser, chosen and then confirmed";
     }
     EXPECT_EQ(d.Text(kTimeoutEdit), u"20") << "the confirmed pass shows the printer's values";
@@ -303,27 +311,27 @@ TEST_F(SettingsPageTest, FailedApplyKeepsTheChoicePendingUntilThePrinterTakesIt)
 
         ASSERT_TRUE(d.Type(kTimeoutEdit, u"45"));
         c.fail(printer_);
-        ASSERT_TRUE(d.Click(kApplyButton));
+        ASSERT_TRUE(d.Click(ids::ctl::kApplyButton));
         Pump();
 
-        EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
+        EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
         EXPECT_EQ(OneWay(), sent);
         EXPECT_EQ(page.stored().values[2], u"15") << "what the printer holds";
         EXPECT_EQ(d.Text(kTimeoutEdit), u"45") << "the user's choice";
-        EXPECT_TRUE(d.Enabled(kApplyButton));
+        EXPECT_TRUE(d.Enabled(ids::ctl::kApplyButton));
 
         // This time the printer takes it.
         printer_.bodies = answering;
         printer_.bodies[kTimeout] = "45";
         ForgetTraffic();
-        ASSERT_TRUE(d.Click(kApplyButton));
+        ASSERT_TRUE(d.Click(ids::ctl::kApplyButton));
         Pump();
 
         EXPECT_EQ(OneWay(), sent) << "sent again";
         EXPECT_TRUE(TakeBoxes().empty());
         EXPECT_EQ(page.stored().values[2], u"45");
         EXPECT_FALSE(page.stored().changed[2]);
-        EXPECT_FALSE(d.Enabled(kApplyButton));
+        EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
         printer_.bodies = answering;
     }
 }
@@ -335,9 +343,9 @@ TEST_F(SettingsPageTest, AfterAFailedApplyThePageShowsThePrintersValues) {
     ShowPage();
     Reload();
     ASSERT_TRUE(d.Select(kTypeCombo, 0));  // Color Laser; the printer keeps MONO
-    ASSERT_TRUE(d.Click(kApplyButton));
+    ASSERT_TRUE(d.Click(ids::ctl::kApplyButton));
     Pump();
-    ASSERT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
+    ASSERT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
 
     ui::DestroyWindow(hwnd);
     ShowPage();
@@ -346,11 +354,11 @@ TEST_F(SettingsPageTest, AfterAFailedApplyThePageShowsThePrintersValues) {
     EXPECT_EQ(d.ComboSelection(kTypeCombo), 1) << "and so does the read";
     EXPECT_EQ(page.stored().values[0], u"MONO");
     EXPECT_FALSE(page.stored().changed[0]);
-    EXPECT_FALSE(d.Enabled(kApplyButton));
+    EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
 
     ForgetTraffic();
     ASSERT_TRUE(d.Select(kTypeCombo, 0));
-    ASSERT_TRUE(d.Click(kApplyButton));
+    ASSERT_TRUE(d.Click(ids::ctl::kApplyButton));
     Pump();
     EXPECT_EQ(OneWay(), std::vector<std::u16string>{u"@PJL DEFAULT IWATYPE=COLOR\r\n"});
 }
@@ -368,7 +376,7 @@ TEST_F(SettingsPageTest, IncompleteReplyLeavesThePageAlone) {
 
     EXPECT_EQ(page.stored().values[0], u"MONO");
     EXPECT_EQ(ctx_.service_tag, u"ABC123");
-    EXPECT_TRUE(d.Enabled(kApplyButton)) << "the user's edit stays";
+    EXPECT_TRUE(d.Enabled(ids::ctl::kApplyButton)) << "the user's edit stays";
     EXPECT_TRUE(TakePosts().empty());
 }
 
@@ -381,7 +389,7 @@ TEST_F(SettingsPageTest, FailedReadEmptiesAndDisables) {
     printer_.bodies.clear();  // the printer stops answering
     Reload();
 
-    EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kQueryFailed)});
+    EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
     EXPECT_FALSE(page.data_acquired());
     EXPECT_EQ(page.stored().values, (std::vector<std::u16string>{u"", u"", u""}));
     // What the printer said about itself is no longer known.
@@ -391,7 +399,8 @@ TEST_F(SettingsPageTest, FailedReadEmptiesAndDisables) {
     EXPECT_EQ(d.ComboSelection(kTypeCombo), 0) << "the default entry";
     EXPECT_EQ(d.Checked(kAutoLogCheck), ui::BST_UNCHECKED);
     EXPECT_EQ(d.Text(kTimeoutEdit), u"");
-    for (int id : {kTypeCombo, kAutoLogCheck, kTimeoutEdit, kApplyButton, kRestartButton})
+    for (int id : {kTypeCombo, kAutoLogCheck, kTimeoutEdit, ids::ctl::kApplyButton,
+                   ids::ctl::kRestartButton})
         EXPECT_FALSE(d.Enabled(id)) << id;
 
     // The next refresh enables the controls again (apply buttons excepted).
@@ -403,7 +412,7 @@ TEST_F(SettingsPageTest, FailedReadEmptiesAndDisables) {
     Reload();
     EXPECT_TRUE(page.data_acquired());
     EXPECT_TRUE(d.Enabled(kTypeCombo));
-    EXPECT_FALSE(d.Enabled(kApplyButton));
+    EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
 }
 
 TEST_F(SettingsPageTest, ApplyButtonsWithoutChanges) {
@@ -413,9 +422,9 @@ TEST_F(SettingsPageTest, ApplyButtonsWithoutChanges) {
         std::vector<std::u16string> one_way;
     };
     const std::vector<Case> cases = {
-        {"apply with nothing changed asks for no exchange", kApplyButton, {}},
+        {"apply with nothing changed asks for no exchange", ids::ctl::kApplyButton, {}},
         {"restart with nothing changed restarts",
-         kRestartButton,
+         ids::ctl::kRestartButton,
          {std::u16string(link::kRebootCommand)}},
     };
     for (const auto& c : cases) {
@@ -430,7 +439,7 @@ TEST_F(SettingsPageTest, ApplyButtonsWithoutChanges) {
         Pump();
 
         EXPECT_EQ(OneWay(), c.one_way);
-        EXPECT_FALSE(d.Enabled(kApplyButton));
+        EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
         EXPECT_TRUE(TakeBoxes().empty());
     }
 }
@@ -438,7 +447,7 @@ TEST_F(SettingsPageTest, ApplyButtonsWithoutChanges) {
 TEST_F(SettingsPageTest, DisablingApplyButtonsMovesTheFocusPastThem) {
     ShowPage();
     Reload();
-    for (int focused : {kApplyButton, kRestartButton}) {
+    for (int focused : {ids::ctl::kApplyButton, ids::ctl::kRestartButton}) {
         SCOPED_TRACE(focused);
         ASSERT_TRUE(d.SetChecked(kAutoLogCheck, false));
         ui::SetFocus(d.Item(focused));
@@ -447,7 +456,7 @@ TEST_F(SettingsPageTest, DisablingApplyButtonsMovesTheFocusPastThem) {
         Deliver(Reply(u"ABC123", u"DUPLEX"));
 
         EXPECT_EQ(ui::GetFocus(), d.Item(kTimeoutEdit)) << "the next tab stop after 50 and 52";
-        EXPECT_FALSE(ui::button::IsDefault(d.Item(kApplyButton)));
+        EXPECT_FALSE(ui::button::IsDefault(d.Item(ids::ctl::kApplyButton)));
     }
 }
 
@@ -527,7 +536,7 @@ TEST_F(SettingsPageTest, ClickFocusesTheSinkAndEscapeClosesTheMainWindow) {
     ShowPage();
     ui::SetFocus(d.Item(kTypeCombo));
     ui::SendMessage(hwnd, ui::WM_LBUTTONDOWN, 0, ui::MAKEPOINTLPARAM(200, 200));
-    EXPECT_EQ(ui::GetFocus(), d.Item(kFocusSink));
+    EXPECT_EQ(ui::GetFocus(), d.Item(ids::ctl::kFocusSink));
 
     ui::SendMessage(hwnd, ui::WM_COMMAND, ui::MAKEWPARAM(ui::IDCANCEL, 0));
     EXPECT_EQ(TakePosts(), (std::vector<PostedMessage>{{ui::WM_CLOSE, 0}}));
@@ -544,10 +553,10 @@ TEST_F(SettingsPageTest, PageEntryNotificationsComeOnceEach) {
         {u"TAG1",
          u"DUPLEX IPV6",
          {{vantrel::VLM_UPDATE_STATUS_TEXT, 0},
-          {vantrel::VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings}},
+          {vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings}},
          true},
         {u"TAG1", u"DUPLEX IPV6", {}, true},
-        {u"tag1", u"DUPLEX", {{vantrel::VLM_SHOW_PAGE_ENTRY, ids::kTcpIpSettings}}, false},
+        {u"tag1", u"DUPLEX", {{vantrel::VLM_SHOW_PAGE_ENTRY, ids::str::kTcpIpSettings}}, false},
         {u"tag1", u"DUPLEX", {}, false},
         {u"TAG2", u"DUPLEX", {{vantrel::VLM_UPDATE_STATUS_TEXT, 0}}, false},
     };
@@ -568,7 +577,7 @@ TEST_F(SettingsPageTest, StoredValuesOutliveTheWindow) {
     ShowPage();  // a new visit shows the last values before reading again
     EXPECT_EQ(d.ComboSelection(kTypeCombo), 1);
     EXPECT_EQ(d.Text(kTimeoutEdit), u"15");
-    EXPECT_FALSE(d.Enabled(kApplyButton));
+    EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tests/pagewin/pagewin_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/pages/settings_page.h"
 
 namespace ov::pages::testing {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 constexpr char16_t kDevice[] = u"@PJL INFO IWADEVICE\r\n";
@@ -98,7 +102,7 @@ TEST_F(TwoPhaseTest, ProbeChoosesThePhaseTwoList) {
 
         if (!c.device_body) {
             // A probe without answer fails the read; no second phase.
-            EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kQueryFailed)});
+            EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(ids::str::kQueryFailed)});
             EXPECT_EQ(Queries(), std::vector<std::u16string>{kDevice});
             continue;
         }
@@ -205,7 +209,7 @@ TEST_F(TwoPhaseTest, ReadBackAfterApplyIsCompared) {
 
         ASSERT_TRUE(d.Type(kTimeoutEdit, u"45"));
         printer_.bodies[kTimeout] = c.printer_after;
-        ASSERT_TRUE(d.Click(kApplyButton));
+        ASSERT_TRUE(d.Click(ids::ctl::kApplyButton));
         Pump();
 
         EXPECT_EQ(OneWay(), std::vector<std::u16string>{u"@PJL DEFAULT TIMEOUT=45\r\n"});
@@ -216,10 +220,10 @@ TEST_F(TwoPhaseTest, ReadBackAfterApplyIsCompared) {
         EXPECT_EQ(d.Text(kTimeoutEdit), u"45");
         if (c.verified) {
             EXPECT_TRUE(TakeBoxes().empty());
-            EXPECT_FALSE(d.Enabled(kApplyButton));
+            EXPECT_FALSE(d.Enabled(ids::ctl::kApplyButton));
         } else {
-            EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(link::text_id::kSendFailed)});
-            EXPECT_TRUE(d.Enabled(kApplyButton));
+            EXPECT_EQ(TakeBoxes(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
+            EXPECT_TRUE(d.Enabled(ids::ctl::kApplyButton));
             EXPECT_TRUE(page.stored().changed[0]);
         }
     }

@@ -11,6 +11,7 @@
 #include "platform/clock/clock.h"
 #include "platform/sync/named_mutex.h"
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tests/shell/test_support.h"
 #include "tests/ui/testing/harness.h"
 #include "tool/base/messages.h"
@@ -19,6 +20,9 @@
 #include "tool/shell/vigilor_registry.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -82,7 +86,7 @@ TEST_F(AppTest, ServesThePrinterAndPutsEverythingBackAtTheEnd) {
             // Served under the queue's own spelling.
             EXPECT_EQ(ui::GetWindowText(d.hwnd()), u"Office - USB001");
             EXPECT_EQ(ui::GetClassName(d.hwnd()), kVantrelWindowClass);
-            EXPECT_EQ(ui::GetDialogTemplateId(d.hwnd()), kMainWindowDialogId);
+            EXPECT_EQ(ui::GetDialogTemplateId(d.hwnd()), ids::dlg::kMainWindow);
             EXPECT_EQ(app.main_window(), d.hwnd());
             EXPECT_EQ(app.served_printer(), u"Office");
             EXPECT_TRUE(app.instance_held());
@@ -94,7 +98,7 @@ TEST_F(AppTest, ServesThePrinterAndPutsEverythingBackAtTheEnd) {
             sync::NamedMutex::Create(u"OVVANTREL::Office", &exists);
             EXPECT_TRUE(exists);
             // The key filter sits in the window's loop.
-            ui::MSG key{d.Item(1103), ui::WM_KEYDOWN, ui::VK_F5, 0, 0};
+            ui::MSG key{d.Item(ids::ctl::kTabControl), ui::WM_KEYDOWN, ui::VK_F5, 0, 0};
             EXPECT_FALSE(ui::CallMessageFilter(key));
             ui::MSG posted;
             EXPECT_TRUE(ui::PeekMessage(&posted, d.hwnd(), vantrel::VLM_KEY_ACTIVITY,
@@ -238,7 +242,7 @@ TEST_F(AppTest, ModelModeWithOneReadyQueueOpensItDirectly) {
     EXPECT_EQ(seen.address, u"USB001");
     EXPECT_EQ(seen.port_kind, vantrel::PortKind::Usb);
     EXPECT_EQ(seen.initial_tab, 1);
-    EXPECT_EQ(seen.initial_page, 110);
+    EXPECT_EQ(seen.initial_page, ids::dlg::kDateTimePage);
     EXPECT_THAT(loader_->LoadCalls(), ElementsAre(u"OVSRM.DLL"));
 }
 
@@ -378,7 +382,7 @@ TEST_F(AppTest, TheWindowAnswersOtherVantrels) {
         [&] { app.Run(u"/P:Office"); });
     ASSERT_TRUE(forwarded.has_value());
     EXPECT_EQ(forwarded->tab, 1);
-    EXPECT_EQ(forwarded->page, 110);
+    EXPECT_EQ(forwarded->page, ids::dlg::kDateTimePage);
 }
 
 TEST_F(AppTest, KeyFilterTellsTheMainWindowAboutKeys) {

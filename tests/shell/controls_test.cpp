@@ -5,12 +5,16 @@
 
 #include "platform/ui/backend.h"
 #include "platform/ui/paint.h"
+#include "resources/vantrel_ids.h"
 #include "tests/ui/testing/harness.h"
 #include "tool/base/messages.h"
 #include "tool/shell/controls.h"
 #include "tool/shell/link_list.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -24,10 +28,6 @@ control listview     10   5   5 200 100  report singlesel showselalways
 control dropdownlist 11   5 110  80 100
 control static       12   5 130  50  10  text="Help"
 )";
-
-// Texts of the string table used as row texts.
-constexpr std::uint32_t kOk = 7000, kCancel = 7001, kVantrel = 7789, kSelect = 7824;
-constexpr std::uint32_t kName = 7825, kConnected = 7826;
 
 class ControlsTest : public ::testing::Test {
   protected:
@@ -60,7 +60,8 @@ class ControlsTest : public ::testing::Test {
 TEST_F(ControlsTest, OneColumnRowsComeAndGo) {
     ASSERT_TRUE(control_.Attach(list()));
     ASSERT_TRUE(control_.Configure(0, -1));
-    const ValueRow table[] = {{kOk, 1}, {kCancel, 2}, {kVantrel, 3}};
+    const ValueRow table[] = {
+        {ids::str::kOk, 1}, {ids::str::kCancel, 2}, {ids::str::kVantrelCaption, 3}};
     ASSERT_TRUE(control_.FillOneColumn(table));
     EXPECT_EQ(dialog_.Rows(10), (Rows{{u"OK"}, {u"Cancel"}, {u"Vantrel"}}));
     EXPECT_EQ(ui::listview::GetItemData(list(), 2), 3);
@@ -68,16 +69,16 @@ TEST_F(ControlsTest, OneColumnRowsComeAndGo) {
     EXPECT_EQ(Snapshot(list()).rect.Width(), need.cx + 5);
     EXPECT_EQ(Snapshot(list()).rect.Height(), need.cy);
 
-    EXPECT_TRUE(control_.RemoveRow(kCancel));
-    EXPECT_FALSE(control_.RemoveRow(kCancel));  // no such row: nothing changes
-    EXPECT_FALSE(control_.RemoveRow(kSelect));
+    EXPECT_TRUE(control_.RemoveRow(ids::str::kCancel));
+    EXPECT_FALSE(control_.RemoveRow(ids::str::kCancel));  // no such row: nothing changes
+    EXPECT_FALSE(control_.RemoveRow(ids::str::kSelectPrinterCaption));
     EXPECT_EQ(dialog_.Rows(10), (Rows{{u"OK"}, {u"Vantrel"}}));
 
-    EXPECT_TRUE(control_.InsertRow(table, kCancel));  // back at its table index
-    EXPECT_TRUE(control_.InsertRow(table, kOk));      // there already: nothing happens
+    EXPECT_TRUE(control_.InsertRow(table, ids::str::kCancel));  // back at its table index
+    EXPECT_TRUE(control_.InsertRow(table, ids::str::kOk));      // there already: nothing happens
     EXPECT_EQ(dialog_.Rows(10), (Rows{{u"OK"}, {u"Cancel"}, {u"Vantrel"}}));
     EXPECT_EQ(ui::listview::GetItemData(list(), 1), 2);
-    EXPECT_FALSE(control_.InsertRow(table, kSelect));  // not in the table
+    EXPECT_FALSE(control_.InsertRow(table, ids::str::kSelectPrinterCaption));  // not in the table
     EXPECT_EQ(ui::listview::GetColumnCount(list()), 1);
 }
 
@@ -85,7 +86,8 @@ TEST_F(ControlsTest, TwoColumnLabelsAndValues) {
     ASSERT_TRUE(control_.Attach(list()));
     ui::RECT client;
     ui::GetClientRect(list(), &client);
-    const LabelRow table[] = {{kName, kSelect}, {kConnected, kVantrel}};
+    const LabelRow table[] = {{ids::str::kPrinterNameHeading, ids::str::kSelectPrinterCaption},
+                              {ids::str::kConnectedToHeading, ids::str::kVantrelCaption}};
     ASSERT_TRUE(control_.FillTwoColumns(table, 10, 20, 8));
     EXPECT_EQ(ui::listview::GetColumnWidth(list(), 0), client.Width() / 2 - 8);
     EXPECT_EQ(ui::listview::GetColumnWidth(list(), 1), client.Width() / 2 + 8);
@@ -94,12 +96,13 @@ TEST_F(ControlsTest, TwoColumnLabelsAndValues) {
     EXPECT_EQ(dialog_.Rows(10),
               (Rows{{u"Printer Name", u"Select Printer"}, {u"Connected To", u"Vantrel"}}));
 
-    EXPECT_TRUE(control_.SetValue(kConnected, u"192.0.2.10", false));
-    EXPECT_TRUE(control_.SetValue(kName, u"", false));  // not reported by the device
+    EXPECT_TRUE(control_.SetValue(ids::str::kConnectedToHeading, u"192.0.2.10", false));
+    EXPECT_TRUE(control_.SetValue(ids::str::kPrinterNameHeading, u"",
+                                  false));  // not reported by the device
     EXPECT_EQ(dialog_.Rows(10), (Rows{{u"Printer Name", u"--"}, {u"Connected To", u"192.0.2.10"}}));
-    EXPECT_TRUE(control_.SetValue(kName, u"", true));
+    EXPECT_TRUE(control_.SetValue(ids::str::kPrinterNameHeading, u"", true));
     EXPECT_EQ(dialog_.Rows(10)[0][1], u"");
-    EXPECT_FALSE(control_.SetValue(kOk, u"x", false));
+    EXPECT_FALSE(control_.SetValue(ids::str::kOk, u"x", false));
 }
 
 TEST_F(ControlsTest, LinkModeCursorClickAndColours) {
@@ -181,14 +184,14 @@ TEST_F(ControlsTest, DecimalRanges) {
 
 TEST_F(ControlsTest, ValueTables) {
     const UiLanguage english(1033);
-    const ValueRow table[] = {{kOk, 10}, {kCancel, 20}};
-    EXPECT_TRUE(FillValueTable(combo(), table, kCancel, english));
+    const ValueRow table[] = {{ids::str::kOk, 10}, {ids::str::kCancel, 20}};
+    EXPECT_TRUE(FillValueTable(combo(), table, ids::str::kCancel, english));
     EXPECT_THAT(dialog_.ComboTexts(11), ElementsAre(u"OK", u"Cancel"));
     EXPECT_EQ(dialog_.ComboSelection(11), 1);
     EXPECT_EQ(ui::combo::GetItemData(combo(), 1), 20);
 
     ui::combo::ResetContent(combo());
-    EXPECT_FALSE(FillValueTable(combo(), table, kVantrel, english));
+    EXPECT_FALSE(FillValueTable(combo(), table, ids::str::kVantrelCaption, english));
 }
 
 TEST_F(ControlsTest, TextFitting) {

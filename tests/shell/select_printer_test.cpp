@@ -8,10 +8,14 @@
 
 #include "platform/clock/clock.h"
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tests/shell/test_support.h"
 #include "tests/ui/testing/harness.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -58,7 +62,7 @@ class SelectPrinterTest : public ::testing::Test {
 
     static std::vector<std::u16string> Names(const DialogDriver& d) {
         std::vector<std::u16string> names;
-        for (const auto& row : d.Rows(kSelectPrinterListId))
+        for (const auto& row : d.Rows(ids::ctl::kSelectPrinterList))
             names.push_back(row.at(0));
         return names;
     }
@@ -92,16 +96,16 @@ TEST_F(SelectPrinterTest, ListsTheModelsQueuesSortedIgnoringCase) {
     const auto result =
         Run(u"MODEL x", {[](DialogDriver& d) {
                 EXPECT_EQ(ui::GetWindowText(d.hwnd()), u"Select Printer");
-                EXPECT_EQ(d.Text(kSelectPrinterLabelId), u"&Please select a printer name.");
-                EXPECT_EQ(d.Rows(kSelectPrinterListId), (Rows{{u"Alpha", u"192.0.2.10"},
-                                                              {u"beta", u"USB001"},
-                                                              {u"gamma", u"USB002"},
-                                                              {u"zulu", u"USB001"}}));
-                const auto columns = ui::listview::GetColumns(d.Item(kSelectPrinterListId));
+                EXPECT_EQ(d.Text(ids::ctl::kSelectPrinterLabel), u"&Please select a printer name.");
+                EXPECT_EQ(d.Rows(ids::ctl::kSelectPrinterList), (Rows{{u"Alpha", u"192.0.2.10"},
+                                                                      {u"beta", u"USB001"},
+                                                                      {u"gamma", u"USB002"},
+                                                                      {u"zulu", u"USB001"}}));
+                const auto columns = ui::listview::GetColumns(d.Item(ids::ctl::kSelectPrinterList));
                 ASSERT_EQ(columns.size(), 2u);
                 EXPECT_EQ(columns[0].text, u"Printer Name");
                 EXPECT_EQ(columns[1].text, u"Connected To");
-                EXPECT_EQ(d.SelectedRow(kSelectPrinterListId), 0);
+                EXPECT_EQ(d.SelectedRow(ids::ctl::kSelectPrinterList), 0);
                 d.Key(0, ui::VK_ESCAPE);
             }});
     EXPECT_EQ(result.code, ui::IDCANCEL);
@@ -118,8 +122,8 @@ TEST_F(SelectPrinterTest, UnavailableRowsArePlainAndCannotBeChosen) {
     const auto result =
         Run(u"Model X", {[](DialogDriver& d) {
                              EXPECT_THAT(Names(d), ElementsAre(u"Annex", u"Lab", u"Office"));
-                             const ui::HWND list = d.Item(kSelectPrinterListId);
-                             EXPECT_EQ(d.Rows(kSelectPrinterListId)[1][1], u"gone.example");
+                             const ui::HWND list = d.Item(ids::ctl::kSelectPrinterList);
+                             EXPECT_EQ(d.Rows(ids::ctl::kSelectPrinterList)[1][1], u"gone.example");
                              for (int row : {0, 1}) {
                                  const auto plain = ui::listview::GetCellStyle(list, row, 0);
                                  EXPECT_FALSE(plain.link) << row;
@@ -132,9 +136,9 @@ TEST_F(SelectPrinterTest, UnavailableRowsArePlainAndCannotBeChosen) {
 
                              // Clicking, double-clicking or OK on an unavailable
                              // row leaves the dialog open.
-                             EXPECT_TRUE(d.SelectRow(kSelectPrinterListId, 1));
+                             EXPECT_TRUE(d.SelectRow(ids::ctl::kSelectPrinterList, 1));
                              d.Pump();
-                             EXPECT_TRUE(d.DoubleClickRow(kSelectPrinterListId, 0));
+                             EXPECT_TRUE(d.DoubleClickRow(ids::ctl::kSelectPrinterList, 0));
                              d.Pump();
                              EXPECT_TRUE(d.Click(ui::IDOK));
                              d.Pump();
@@ -142,7 +146,7 @@ TEST_F(SelectPrinterTest, UnavailableRowsArePlainAndCannotBeChosen) {
                          },
                          [](DialogDriver& d) {
                              // A click on an available printer's name chooses it at once.
-                             EXPECT_TRUE(d.SelectRow(kSelectPrinterListId, 2));
+                             EXPECT_TRUE(d.SelectRow(ids::ctl::kSelectPrinterList, 2));
                          }});
     EXPECT_EQ(result.code, ui::IDOK);
     EXPECT_EQ(result.printer, u"Office");
@@ -157,7 +161,7 @@ TEST_F(SelectPrinterTest, WaysToChooseAnAvailableRow) {
     AddReady(u"Lab", u"IP_192.0.2.10");
     const std::vector<std::pair<const char*, ui::testing::Step>> ways = {
         {"double click",
-         [](DialogDriver& d) { EXPECT_TRUE(d.DoubleClickRow(kSelectPrinterListId, 1)); }},
+         [](DialogDriver& d) { EXPECT_TRUE(d.DoubleClickRow(ids::ctl::kSelectPrinterList, 1)); }},
         {"OK button", [](DialogDriver& d) { EXPECT_TRUE(d.Click(ui::IDOK)); }},
         {"Enter", [](DialogDriver& d) { EXPECT_TRUE(d.Key(0, ui::VK_RETURN)); }},
     };
@@ -175,7 +179,7 @@ TEST_F(SelectPrinterTest, CancelForgetsARowClickedBefore) {
     AddReady(u"Office", u"USB001");
     spooler_.AddQueue(Queue(u"Lab", u"IP_gone"));
     const auto result = Run(u"Model X", {[](DialogDriver& d) {
-                                EXPECT_TRUE(d.SelectRow(kSelectPrinterListId, 0));  // Lab
+                                EXPECT_TRUE(d.SelectRow(ids::ctl::kSelectPrinterList, 0));  // Lab
                                 d.Pump();
                                 EXPECT_TRUE(d.Click(ui::IDCANCEL));
                             }});

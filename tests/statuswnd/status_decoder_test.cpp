@@ -8,10 +8,14 @@
 #include <string>
 
 #include "platform/text/text.h"
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/status_decoder.h"
 #include "tests/statuswnd/fakes.h"
 
 namespace ov::sw {
+
+namespace ids = res::statuswnd;
+
 namespace {
 
 using testing::ByteVector;
@@ -79,17 +83,24 @@ TEST(PaperNamesTest, SizeAndTypeIds) {
         std::uint8_t flags;
         std::uint32_t id;
     } sizes[] = {
-        {1, 0, 4001},  {9, 2, 4002},                  // A4 has no landscape name
-        {37, 0, 4009}, {37, 2, 4025}, {37, 6, 4025},  // only the low two bits count
-        {37, 3, 4009}, {27, 2, 4026}, {256, 0, 4020}, {0, 0, 1201}, {999, 2, 1201},
+        {1, 0, ids::str::kPaperSizeLetter},
+        {9, 2, ids::str::kPaperSizeA4},  // A4 has no landscape name
+        {37, 0, ids::str::kPaperSizeMonarch},
+        {37, 2, ids::str::kPaperSizeMonarchLandscape},
+        {37, 6, ids::str::kPaperSizeMonarchLandscape},  // only the low two bits count
+        {37, 3, ids::str::kPaperSizeMonarch},
+        {27, 2, ids::str::kPaperSizeDlLandscape},
+        {256, 0, ids::str::kPaperSizeCustom},
+        {0, 0, ids::str::kUnknown},
+        {999, 2, ids::str::kUnknown},
     };
     for (const auto& c : sizes)
         EXPECT_EQ(PaperSizeNameId(c.size, c.flags), c.id) << c.size << "/" << int(c.flags);
-    EXPECT_EQ(PaperTypeNameId(0), 4101u);
-    EXPECT_EQ(PaperTypeNameId(4), 4113u);
-    EXPECT_EQ(PaperTypeNameId(42), 4217u);
-    EXPECT_EQ(PaperTypeNameId(2), 1201u);
-    EXPECT_EQ(PaperTypeNameId(255), 1201u);
+    EXPECT_EQ(PaperTypeNameId(0), ids::str::kPaperTypePlain);
+    EXPECT_EQ(PaperTypeNameId(4), ids::str::kPaperTypeRecycled);
+    EXPECT_EQ(PaperTypeNameId(42), ids::str::kPaperTypeColorSide2);
+    EXPECT_EQ(PaperTypeNameId(2), ids::str::kUnknown);
+    EXPECT_EQ(PaperTypeNameId(255), ids::str::kUnknown);
 }
 
 constexpr std::u16string_view kReseat =
@@ -182,12 +193,12 @@ TEST(ComposeStatusTextsTest, ColourOutAndConsumablesLine) {
     EXPECT_EQ(ComposeStatusTexts(in, 1033).consumables, u"Your consumables are getting low.");
     in.colour_out = true;
     StatusTexts t = ComposeStatusTexts(in, 1033);
-    EXPECT_EQ(t.message_id, 2132u);
+    EXPECT_EQ(t.message_id, ids::str::kPrintingColourOut);
     EXPECT_EQ(t.status, u"Printing...");
     EXPECT_EQ(t.consumables, u"Replace the toner to do color printing.");
     in.status_index = 36;  // colour out matters only while printing
     t = ComposeStatusTexts(in, 1033);
-    EXPECT_EQ(t.message_id, 2144u);
+    EXPECT_EQ(t.message_id, ids::str::kReadyToPrint);
     EXPECT_EQ(t.consumables, u"Your consumables are getting low.");
 }
 
@@ -196,7 +207,7 @@ TEST(ComposeStatusTextsTest, TextsComeInTheChosenLanguage) {
     in.consumable_low = true;
     const StatusTexts fr = ComposeStatusTexts(in, 1036);
     EXPECT_EQ(Utf8(fr.status), "Erreur d'imprimante\n016-316-1a");
-    EXPECT_EQ(fr.advice_id, 2176u);
+    EXPECT_EQ(fr.advice_id, ids::str::kMemoryModuleErrorAdvice);
     EXPECT_FALSE(fr.advice.empty());
     EXPECT_EQ(Utf8(fr.consumables), "Vos consommables sont presque épuisés.");
     // A language without a table gives empty texts, never another language's.

@@ -15,10 +15,14 @@
 
 #include "platform/res/language.h"
 #include "platform/res/res.h"
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/status_decoder.h"
 #include "statuswnd/status_table.h"
 
 namespace ov::sw {
+
+namespace ids = res::statuswnd;
+
 namespace {
 
 struct ExpectedRow {
@@ -243,10 +247,10 @@ TEST(StatusStringsTest, EveryNamedStringExistsInEveryLanguage) {
     std::set<std::uint32_t> ids = {1001,
                                    1002,
                                    1003,
-                                   kStrUnknown,
-                                   kStrReplaceTonerForColour,
-                                   kStrConsumablesLow,
-                                   kStrPrintingColourOut};
+                                   ids::str::kUnknown,
+                                   ids::str::kReplaceTonerForColour,
+                                   ids::str::kConsumablesLow,
+                                   ids::str::kPrintingColourOut};
     for (const StatusRow& row : kStatusTable) {
         if (row.message != 0) ids.insert(row.message);
         for (const DetailRow* d = row.details; d != nullptr; ++d) {

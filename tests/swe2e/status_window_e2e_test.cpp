@@ -21,10 +21,14 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/ovsw_api.h"
 #include "tests/srm/support/srm_env.h"
 
 namespace ov::sw::e2e {
+
+namespace ids = res::statuswnd;
+
 namespace {
 
 using srm::testing::Child;
@@ -127,7 +131,7 @@ TEST_F(StatusWindowEndToEndTest, APaperJamShowsWithinOnePollAndClearingItBringsB
 
     ui::HWND main = 0;
     ASSERT_EQ(Initialize(lib, &main), 0);
-    const ui::HWND text = Control(main, 153, 201);
+    const ui::HWND text = Control(main, ids::dlg::kStatusPage, ids::ctl::kStatusText);
     ASSERT_NE(text, 0u);
 
     // The service's first look at the printer reaches the window.
@@ -161,7 +165,7 @@ TEST_F(StatusWindowEndToEndTest, AfterTheServiceRestartsTheWindowFollowsThePrint
     ASSERT_TRUE(lib.ok()) << dlerror();
     ui::HWND main = 0;
     ASSERT_EQ(Initialize(lib, &main), 0);
-    const ui::HWND text = Control(main, 153, 201);
+    const ui::HWND text = Control(main, ids::dlg::kStatusPage, ids::ctl::kStatusText);
     ASSERT_GE(PumpUntilStatusText(text, kReady), 0) << text::ToUtf8(ui::GetWindowText(text));
 
     env.StopService();

@@ -13,10 +13,14 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
+#include "resources/statuswnd_ids.h"
 #include "statuswnd/status_table.h"
 #include "tests/swlib/library_fixture.h"
 
 namespace ov::sw::testing {
+
+namespace ids = res::statuswnd;
+
 namespace {
 
 using status::ValueId;
@@ -28,7 +32,7 @@ constexpr ui::UINT kBinConfig = 1031;
 constexpr ui::UINT kCurrentStatus = 1035;
 
 std::u16string Title(std::uint16_t lang, std::u16string_view printer) {
-    const auto format = res::FindString("statuswnd", lang, 1001);
+    const auto format = res::FindString("statuswnd", lang, ids::str::kWindowTitle);
     return text::Format(format ? *format : u"", {printer});
 }
 
@@ -152,7 +156,7 @@ TEST_F(InitializeTest, MakesTheHiddenWindowPairAndRegistersForEveryValue) {
     EXPECT_EQ(ui::GetWindowText(h.main), Title(1033, kPrinterW));
 
     // The toner alert: a dialog of its own (no owner), titled with the printer.
-    EXPECT_EQ(ui::GetDialogTemplateId(h.pair[1]), 351);
+    EXPECT_EQ(ui::GetDialogTemplateId(h.pair[1]), ids::dlg::kTonerAlertDialog);
     EXPECT_EQ(ui::GetParent(h.pair[1]), 0u);
     EXPECT_FALSE(ui::IsWindowVisible(h.pair[1]));
     EXPECT_EQ(ui::GetWindowText(h.pair[1]), kPrinterW);
@@ -160,7 +164,7 @@ TEST_F(InitializeTest, MakesTheHiddenWindowPairAndRegistersForEveryValue) {
     ASSERT_NE(h.accelerators, nullptr);
     ASSERT_EQ(h.accelerators->entries.size(), 1u);
     EXPECT_EQ(h.accelerators->entries[0].key, ui::VK_F5);
-    EXPECT_EQ(h.accelerators->entries[0].cmd, 301);
+    EXPECT_EQ(h.accelerators->entries[0].cmd, ids::ctl::kRefresh);
 
     ASSERT_EQ(srm_.opens.size(), 1u);
     EXPECT_EQ(srm_.opens[0].printer, kPrinterW);
@@ -172,7 +176,8 @@ TEST_F(InitializeTest, MakesTheHiddenWindowPairAndRegistersForEveryValue) {
     EXPECT_EQ(srm_.manager.registrations[0].window, h.main);
 
     // The status page already says what the printer does.
-    EXPECT_EQ(ui::GetWindowText(Control(h.main, 153, 201)), u"Ready to print");
+    EXPECT_EQ(ui::GetWindowText(Control(h.main, ids::dlg::kStatusPage, ids::ctl::kStatusText)),
+              u"Ready to print");
 }
 
 // The library runs on its host's thread only: nothing it does starts another.
@@ -351,8 +356,8 @@ TEST_F(DisplayTest, TheShownWindowSaysOnlyWhatItKnows) {
             shown.push_back(ui::GetWindowText(w));
     }
     EXPECT_THAT(shown, ::testing::UnorderedElementsAre(u"Ready to print", u"&Refresh", u"Close"));
-    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, 158, 303)));
-    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, 158, 302)));
+    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, ids::dlg::kButtonBar, ids::ctl::kViewQueue)));
+    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, ids::dlg::kButtonBar, ids::ctl::kHelp)));
 }
 
 TEST_F(DisplayTest, NullOrUnknownHandlesAreRefused) {
@@ -379,8 +384,8 @@ TEST_F(DisplayTest, OnRequestShowsTheWindowAtItsSavedPosition) {
     EXPECT_EQ(r.left, 120);
     EXPECT_EQ(r.top, 80);
     // The status page and the button bar are shown.
-    EXPECT_TRUE(ui::IsWindowVisible(Control(h.main, 153, 201)));
-    EXPECT_TRUE(ui::IsWindowVisible(Control(h.main, 158, 8)));
+    EXPECT_TRUE(ui::IsWindowVisible(Control(h.main, ids::dlg::kStatusPage, ids::ctl::kStatusText)));
+    EXPECT_TRUE(ui::IsWindowVisible(Control(h.main, ids::dlg::kButtonBar, ids::ctl::kClose)));
 }
 
 TEST_F(DisplayTest, ASavedPositionOffTheScreenIsBroughtBack) {
@@ -513,7 +518,7 @@ TEST_F(CloseTest, TheCloseButtonAndTheCloseBoxHideTheWindow) {
     ServeReadyPrinter();
     const StatusWindowHandles h = Initialize();
     ASSERT_EQ(display_(h.main, 1), 0);
-    ASSERT_TRUE(ui::input::Click(Control(h.main, 158, 8)));
+    ASSERT_TRUE(ui::input::Click(Control(h.main, ids::dlg::kButtonBar, ids::ctl::kClose)));
     Pump();
     EXPECT_FALSE(ui::IsWindowVisible(h.main));
     EXPECT_TRUE(ui::IsWindow(h.main));
@@ -605,7 +610,7 @@ using MessageTest = StatusWindowLibraryTest;
 TEST_F(MessageTest, ACompletedRefreshReadsTonerBinsAndStatusAgain) {
     ServeReadyPrinter();
     const StatusWindowHandles h = Initialize();
-    ASSERT_TRUE(ui::PostMessage(h.main, ui::WM_COMMAND, ui::MAKEWPARAM(301, 0)));
+    ASSERT_TRUE(ui::PostMessage(h.main, ui::WM_COMMAND, ui::MAKEWPARAM(ids::ctl::kRefresh, 0)));
     Pump();
     ASSERT_EQ(srm_.manager.requests.size(), 1u);
     EXPECT_EQ(srm_.manager.requests[0].keys,
@@ -636,9 +641,11 @@ TEST_F(MessageTest, F5AsksForFreshValuesOnce) {
     Pump();
     ui::SetThreadMessageFilter(
         [&](ui::MSG& m) { return ui::TranslateAccelerator(h.main, *h.accelerators, &m); });
-    ASSERT_TRUE(ui::input::KeyPress(Control(h.main, 158, 301), ui::VK_F5));
+    ASSERT_TRUE(
+        ui::input::KeyPress(Control(h.main, ids::dlg::kButtonBar, ids::ctl::kRefresh), ui::VK_F5));
     ui::PumpPending();
-    ASSERT_TRUE(ui::input::KeyPress(Control(h.main, 158, 301), ui::VK_F5));
+    ASSERT_TRUE(
+        ui::input::KeyPress(Control(h.main, ids::dlg::kButtonBar, ids::ctl::kRefresh), ui::VK_F5));
     ui::PumpPending();
     ui::SetThreadMessageFilter({});
     // The second press finds the first request still pending.
@@ -648,7 +655,7 @@ TEST_F(MessageTest, F5AsksForFreshValuesOnce) {
 TEST_F(MessageTest, AStatusChangeUpdatesTheStatusText) {
     ServeReadyPrinter();
     const StatusWindowHandles h = Initialize();
-    const ui::HWND text = Control(h.main, 153, 201);
+    const ui::HWND text = Control(h.main, ids::dlg::kStatusPage, ids::ctl::kStatusText);
     ASSERT_EQ(ui::GetWindowText(text), u"Ready to print");
 
     Serve(ValueId::CurrentStatus, Words(0, 0, 0x8, 0, 0, 0));
@@ -680,7 +687,8 @@ TEST_F(MessageTest, TheJobLineNamesTheJobBeingPrinted) {
     Serve(ValueId::PrintingJobInfo, job);
     ui::PostMessage(h.main, 1029);
     Pump();
-    EXPECT_EQ(ui::GetWindowText(Control(h.main, 153, 202)), u"Quarterly report.pdf");
+    EXPECT_EQ(ui::GetWindowText(Control(h.main, ids::dlg::kStatusPage, ids::ctl::kJobLine)),
+              u"Quarterly report.pdf");
 }
 
 TEST_F(MessageTest, LostAuthorityOrConnectionHidesAShownWindow) {

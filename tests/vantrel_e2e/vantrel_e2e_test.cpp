@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tests/shell/test_support.h"
 #include "tests/srm/support/srm_env.h"
 #include "tool/pages/page_factory.h"
@@ -26,6 +27,9 @@
 #include "tool/shell/vantrel_app.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,8 +40,6 @@ using srm::testing::SimPrinter;
 
 constexpr std::uint32_t kPollMs = 100'000;
 constexpr char kQueue[] = "Office";
-constexpr int kPrinterInfoPage = 103;
-constexpr int kPrinterInfoList = 1500;
 
 ServiceArgs PollEvery(std::uint32_t ms) {
     ServiceArgs args;
@@ -98,15 +100,16 @@ TEST_F(VantrelEndToEndTest, ThePrinterInformationAndTheStatusLineFollowThePrinte
     }));
     // The status line as it is now ("" while there is none).
     const auto status_text = [&] {
-        const ui::HWND host = FindDialog(main, kPageHostDialogId);
-        return host ? ui::GetWindowText(ui::GetDlgItem(host, kStatusLineId)) : std::u16string();
+        const ui::HWND host = FindDialog(main, ids::dlg::kPageHost);
+        return host ? ui::GetWindowText(ui::GetDlgItem(host, ids::ctl::kStatusLine))
+                    : std::u16string();
     };
 
     // The first page reads the printer and shows what it reports.
     std::vector<std::pair<std::u16string, std::u16string>> rows;
     const bool shown = Eventually([&] {
-        const ui::HWND page = FindDialog(main, kPrinterInfoPage);
-        rows = page ? Rows(ui::GetDlgItem(page, kPrinterInfoList)) : rows;
+        const ui::HWND page = FindDialog(main, ids::dlg::kPrinterInfoPage);
+        rows = page ? Rows(ui::GetDlgItem(page, ids::ctl::kPrinterInfoList)) : rows;
         // The page fills its rows one after the other on its own thread: wait
         // for the last one too.
         return rows.size() == 12 && rows[2].second == u"SN-E2E-0042" && rows.back().second != u"--";

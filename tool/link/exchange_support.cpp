@@ -7,11 +7,14 @@
 #include "platform/res/res.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_requester.h"
 #include "tool/link/exchange_types.h"
 
 namespace ov::link {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -161,8 +164,8 @@ ui::DialogResources LinkDialogResources(std::uint16_t lang_id) {
 }
 
 int ShowLinkMessage(ui::HWND owner, std::uint16_t lang_id, int id, ui::UINT flags) {
-    return ui::MessageBox(owner, LinkText(lang_id, id), LinkText(lang_id, text_id::kCaption),
-                          flags);
+    return ui::MessageBox(owner, LinkText(lang_id, id),
+                          LinkText(lang_id, ids::str::kVantrelCaption), flags);
 }
 
 bool RequestStatusRefresh(ExchangeRequester& requester, sync::Thread* refresh_thread) {

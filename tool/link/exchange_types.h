@@ -62,34 +62,6 @@ inline constexpr int kStepSetInfo = 3;
 inline constexpr int kStepSendInfo = 4;
 inline constexpr int kStepCheckPassword = 5;
 
-// Texts of the printer link.
-namespace text_id {
-inline constexpr int kOk = 7000;
-inline constexpr int kCancel = 7001;
-inline constexpr int kGetInfo = 7421;        // "Get Printer Information."
-inline constexpr int kSetInfo = 7422;        // "Set Printer Information."
-inline constexpr int kSendInfo = 7423;       // "Send Printer Information."
-inline constexpr int kCheckPassword = 7424;  // "Check Panel Lock Password."
-inline constexpr int kCaption = 7789;        // "Vantrel"
-inline constexpr int kQueryFailed = 7794;    // "Failed to acquire the information."
-inline constexpr int kSendFailed = 7795;     // "Communication to printer failed."
-inline constexpr int kInvalidPassword = 7796;
-inline constexpr int kAuthFailed = 7802;  // "Authentication failed."
-inline constexpr int kQueryBusy = 7803;   // "... not acquired because the Vigilor was running."
-inline constexpr int kSendBusy = 7804;    // "... not transmitted because the Vigilor was running."
-inline constexpr int kSsfRegistration = 7805;
-inline constexpr int kPaperSize = 7807;
-inline constexpr int kSsfCleanDeveloper = 7816;
-inline constexpr int kAskRestart = 7817;
-inline constexpr int kPasswordCaption = 7821;  // "Password"
-inline constexpr int kPasswordLabel = 7822;    // "&Password:"
-inline constexpr int kPasswordPrompt = 7823;   // "Please input the Panel Lock Password."
-}  // namespace text_id
-
-// Dialog templates.
-inline constexpr int kProgressDialogId = 100;
-inline constexpr int kPasswordDialogId = 130;
-
 // What a page hands the engine with each request.
 struct ExchangeRequest {
     std::u16string command;    // PJL lines; mode 3 with kFlagSpoolFile: a file path

@@ -4,6 +4,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/exchange_worker.h"
@@ -11,6 +12,8 @@
 #include "tool/link/pjl_reply.h"
 
 namespace ov::link {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -33,7 +36,7 @@ PasswordDialog::~PasswordDialog() {
 
 ui::INT_PTR PasswordDialog::Run(ui::HWND parent) {
     const std::uint16_t lang = services().lang_id;
-    const auto tmpl = LinkDialog(lang, kPasswordDialogId);
+    const auto tmpl = LinkDialog(lang, ids::dlg::kPasswordDialog);
     if (!tmpl) return ui::IDCANCEL;
     EnsureBridge();
     const ui::INT_PTR result = ui::DialogBoxIndirectParam(
@@ -111,7 +114,7 @@ void PasswordDialog::OnInit() {
         auto_sent_ = true;
         RunDirectExchange(*this, SnapshotRequest(*this));
     }
-    ui::edit::SetLimitText(ui::GetDlgItem(hwnd_, kPasswordEditId), 4);
+    ui::edit::SetLimitText(ui::GetDlgItem(hwnd_, ids::ctl::kPasswordEdit), 4);
     ui::SetTimer(hwnd_, kClosingTimer, kClosingTimerMs);
 }
 
@@ -149,12 +152,12 @@ void PasswordDialog::Fail() {
 
 void PasswordDialog::OnOk() {
     if (busy_) return;
-    const std::u16string entry = ui::GetDlgItemText(hwnd_, kPasswordEditId);
+    const std::u16string entry = ui::GetDlgItemText(hwnd_, ids::ctl::kPasswordEdit);
     const auto plain = PanelPlainText(entry);
     const auto encoded =
         plain ? EncodePanelPassword(*plain, services().panel_key) : std::optional<std::u16string>();
     if (!encoded) {
-        Warn(text_id::kInvalidPassword);
+        Warn(ids::str::kInvalidPassword);
         if (++failures_ > kMaxFailures) Fail();
         return;
     }
@@ -180,9 +183,9 @@ void PasswordDialog::OnCancel() {
 
 void PasswordDialog::OnDone(int outcome) {
     SetBusy(false);
-    const ui::HWND edit = ui::GetDlgItem(hwnd_, kPasswordEditId);
+    const ui::HWND edit = ui::GetDlgItem(hwnd_, ids::ctl::kPasswordEdit);
     if (outcome == kOutcomeBusy) {
-        Warn(text_id::kSendBusy);
+        Warn(ids::str::kSendBusy);
         if (reply_state_ == kNoReply) ++failures_;
         reply_state_ = kNoReply;
         ui::SetFocus(edit);
@@ -198,7 +201,7 @@ void PasswordDialog::OnDone(int outcome) {
         failures_ = 0;
         return;
     } else {
-        Warn(text_id::kInvalidPassword);
+        Warn(ids::str::kInvalidPassword);
         if (reply_state_ == kNoReply) ++failures_;
         reply_state_ = kNoReply;
         ui::SetFocus(edit);

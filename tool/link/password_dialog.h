@@ -1,5 +1,5 @@
 #pragma once
-// The Password dialog (dialog 130): asks for the four-digit panel-lock
+// The Password dialog (dlg::kPasswordDialog): asks for the four-digit panel-lock
 // password when the printer's operator panel is locked.
 //
 // On its start it asks the printer whether the panel is locked (synchronously,
@@ -21,10 +21,6 @@
 #include "tool/link/pjl_reply.h"
 
 namespace ov::link {
-
-inline constexpr int kPasswordLabelId = 4200;
-inline constexpr int kPasswordEditId = 4201;
-inline constexpr int kPasswordPromptId = 4202;
 
 class PasswordDialog final : public ExchangeRequester {
   public:

@@ -5,9 +5,12 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 
 namespace ov::link {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -23,13 +26,13 @@ int OutcomeOf(ui::WPARAM wParam) {
 int StepTextId(int code) {
     switch (code) {
         case kStepGetInfo:
-            return text_id::kGetInfo;
+            return ids::str::kGetInfo;
         case kStepSetInfo:
-            return text_id::kSetInfo;
+            return ids::str::kSetInfo;
         case kStepSendInfo:
-            return text_id::kSendInfo;
+            return ids::str::kSendInfo;
         case kStepCheckPassword:
-            return text_id::kCheckPassword;
+            return ids::str::kCheckPassword;
         default:
             return 0;
     }
@@ -39,17 +42,17 @@ int StepTextId(int code) {
 
 int FailureTextId(int outcome, ExchangeMode mode, vantrel::PanelLockState panel_lock_state) {
     if (outcome == kOutcomeBusy)
-        return mode == ExchangeMode::kQuery ? text_id::kQueryBusy : text_id::kSendBusy;
+        return mode == ExchangeMode::kQuery ? ids::str::kQueryBusy : ids::str::kSendBusy;
     // Refusals come back as the request's flags; a negative outcome (the
     // closing notice) carries no flags.
     if (outcome > 0) {
         const auto bits = static_cast<std::uint32_t>(outcome);
-        if (bits & kFlagRefuseSsfPaperRegistration) return text_id::kSsfRegistration;
-        if (bits & kFlagRefuseSsfPaper) return text_id::kSsfCleanDeveloper;
-        if (bits & kFlagChoosePaperSize) return text_id::kPaperSize;
+        if (bits & kFlagRefuseSsfPaperRegistration) return ids::str::kSsfRegistration;
+        if (bits & kFlagRefuseSsfPaper) return ids::str::kSsfCleanDeveloper;
+        if (bits & kFlagChoosePaperSize) return ids::str::kWrongPaperSize;
     }
-    if (panel_lock_state == vantrel::PanelLockState::kFailed) return text_id::kAuthFailed;
-    return mode == ExchangeMode::kQuery ? text_id::kQueryFailed : text_id::kSendFailed;
+    if (panel_lock_state == vantrel::PanelLockState::kFailed) return ids::str::kAuthFailed;
+    return mode == ExchangeMode::kQuery ? ids::str::kQueryFailed : ids::str::kSendFailed;
 }
 
 ProgressDialog::ProgressDialog(ExchangeRequester& page, const ExchangeRequest& request,
@@ -63,7 +66,7 @@ ProgressDialog::~ProgressDialog() {
 
 ui::INT_PTR ProgressDialog::Run(ui::HWND parent) {
     const std::uint16_t lang = job_->requester.services().lang_id;
-    const auto tmpl = LinkDialog(lang, kProgressDialogId);
+    const auto tmpl = LinkDialog(lang, ids::dlg::kProgressDialog);
     if (!tmpl) return -1;
     const ui::INT_PTR result = ui::DialogBoxIndirectParam(
         *tmpl, LinkDialogResources(lang), parent,
@@ -144,8 +147,8 @@ void ProgressDialog::Repaint() {
 
 void ProgressDialog::OnInit(int min, int max) {
     const std::uint16_t lang = job_->requester.services().lang_id;
-    ui::SetDlgItemText(hwnd_, kProgressTextId, LinkText(lang, text_id::kGetInfo));
-    const ui::HWND bar = ui::GetDlgItem(hwnd_, kProgressBarId);
+    ui::SetDlgItemText(hwnd_, ids::ctl::kProgressText, LinkText(lang, ids::str::kGetInfo));
+    const ui::HWND bar = ui::GetDlgItem(hwnd_, ids::ctl::kProgressBar);
     ui::progress::SetRange(bar, min, max);
     ui::progress::SetPos(bar, 0);
     max_ = max;
@@ -156,16 +159,16 @@ ui::LRESULT ProgressDialog::OnStep(int code) {
     const std::uint16_t lang = job_->requester.services().lang_id;
     if (code == kStepAskRestart) {
         const int answer =
-            ShowLinkMessage(hwnd_, lang, text_id::kAskRestart, ui::MB_YESNO | ui::MB_ICONQUESTION);
+            ShowLinkMessage(hwnd_, lang, ids::str::kAskRestart, ui::MB_YESNO | ui::MB_ICONQUESTION);
         return answer == ui::IDYES ? 1 : 0;
     }
     if (const int text = StepTextId(code)) {
-        ui::SetDlgItemText(hwnd_, kProgressTextId, LinkText(lang, text));
+        ui::SetDlgItemText(hwnd_, ids::ctl::kProgressText, LinkText(lang, text));
     } else if (code != kStepAdvance) {
         return 0;
     }
     ++steps_;
-    if (steps_ < max_) ui::progress::SetPos(ui::GetDlgItem(hwnd_, kProgressBarId), steps_);
+    if (steps_ < max_) ui::progress::SetPos(ui::GetDlgItem(hwnd_, ids::ctl::kProgressBar), steps_);
     Repaint();
     return 0;
 }
@@ -180,7 +183,7 @@ void ProgressDialog::OnEnd(int outcome) {
         ui::EndDialog(hwnd_, ui::IDCANCEL);
         return;
     }
-    ui::progress::SetPos(ui::GetDlgItem(hwnd_, kProgressBarId), max_);
+    ui::progress::SetPos(ui::GetDlgItem(hwnd_, ids::ctl::kProgressBar), max_);
     Repaint();
     SystemClock().SleepMs(kFinishPauseMs);
     if (job_->success.load()) {

@@ -1,7 +1,7 @@
 #pragma once
-// ProgressDialog (dialog 100): the modal window behind which an exchange of
-// modes 0 to 3 runs on a worker thread. A text (control 1000) names the step
-// under way above a progress bar (control 1001); there are no buttons and
+// ProgressDialog (dlg::kProgressDialog): the modal window behind which an exchange of
+// modes 0 to 3 runs on a worker thread. A text (ctl::kProgressText) names the
+// step under way above a progress bar (ctl::kProgressBar); there are no buttons and
 // Enter and Escape do nothing, so only the worker's VLM_PROGRESS_END (or the
 // main window's, when the Vantrel closes) ends it.
 //
@@ -27,9 +27,6 @@
 #include "tool/link/exchange_worker.h"
 
 namespace ov::link {
-
-inline constexpr int kProgressTextId = 1000;
-inline constexpr int kProgressBarId = 1001;
 
 // The warning text that ends a failed exchange of `mode` with `outcome`
 // (the panel-lock state decides between "Authentication failed." and the

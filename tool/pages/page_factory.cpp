@@ -1,13 +1,16 @@
 #include "tool/pages/page_factory.h"
 
+#include "resources/vantrel_ids.h"
 #include "tool/pages/printer_info_page.h"
 
 namespace ov::pages {
 
+namespace ids = res::vantrel;
+
 std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
                                                    const link::LinkServices& services) {
     switch (dialog_id) {
-        case kPrinterInfoDialogId:
+        case ids::dlg::kPrinterInfoPage:
             return std::make_unique<PrinterInfoPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tool/pages/page_strings.h"
 #include "tool/pages/reply_check.h"
 
 namespace ov::pages {
+
+namespace ids = res::vantrel;
 
 std::vector<int> ControlsToEnable(ControlTable table, bool enable) {
     std::vector<int> ids;
@@ -30,10 +33,10 @@ std::vector<PostedMessage> NotificationsAfterReply(std::u16string_view tag_befor
     const bool ipv6 = printer_options.find(u"IPV6") != std::u16string_view::npos;
     if (ipv6 && !tcpip_hidden) {
         tcpip_hidden = true;
-        out.push_back({vantrel::VLM_HIDE_PAGE_ENTRY, ids::kTcpIpSettings});
+        out.push_back({vantrel::VLM_HIDE_PAGE_ENTRY, ids::str::kTcpIpSettings});
     } else if (!ipv6 && tcpip_hidden) {
         tcpip_hidden = false;
-        out.push_back({vantrel::VLM_SHOW_PAGE_ENTRY, ids::kTcpIpSettings});
+        out.push_back({vantrel::VLM_SHOW_PAGE_ENTRY, ids::str::kTcpIpSettings});
     }
     return out;
 }

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_types.h"
-#include "tool/pages/page_controls.h"
 #include "tool/pages/tables.h"
 
 namespace ov::pages {
@@ -22,8 +22,9 @@ namespace ov::pages {
 std::vector<int> ControlsToEnable(ControlTable table, bool enable);
 
 // The apply buttons, in the order SetApplyButtons visits them.
-inline constexpr int kApplyButtons[] = {kApplyButton, kApplyButton2, kRestartButton,
-                                        kRestartButton2};
+inline constexpr int kApplyButtons[] = {
+    res::vantrel::ctl::kApplyButton, res::vantrel::ctl::kSecondApplyButton,
+    res::vantrel::ctl::kRestartButton, res::vantrel::ctl::kSecondRestartButton};
 bool IsApplyButton(int control_id);
 
 // A message a page posts to the main window after a reply.
@@ -34,9 +35,9 @@ struct PostedMessage {
 };
 
 // After a reply: VLM_UPDATE_STATUS_TEXT when the service tag changed
-// (ignoring case); VLM_HIDE_PAGE_ENTRY (7009) when the options now contain
-// "IPV6" and the TCP/IP entry was shown, VLM_SHOW_PAGE_ENTRY (7009) when they
-// do not and it was hidden. `tcpip_hidden` follows the entry.
+// (ignoring case); VLM_HIDE_PAGE_ENTRY (str::kTcpIpSettings) when the options
+// now contain "IPV6" and the TCP/IP entry was shown, VLM_SHOW_PAGE_ENTRY
+// (str::kTcpIpSettings) when they do not and it was hidden. `tcpip_hidden` follows the entry.
 std::vector<PostedMessage> NotificationsAfterReply(std::u16string_view tag_before,
                                                    std::u16string_view tag_now,
                                                    std::u16string_view printer_options,

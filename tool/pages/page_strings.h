@@ -1,5 +1,5 @@
 #pragma once
-// Where a page's texts come from, and the ids of the texts the framework uses.
+// Where a page's texts come from.
 
 #include <cstdint>
 #include <string>
@@ -29,17 +29,5 @@ class UiStrings final : public StringSource {
   private:
     const shell::UiLanguage& ui_;
 };
-
-namespace ids {
-inline constexpr std::uint32_t kApplyNewSettings = 7733;  // "&Apply New Settings"
-inline constexpr std::uint32_t kRestartToApply = 7734;    // "&Restart printer to apply ..."
-inline constexpr std::uint32_t kNoValue = 7764;           // "--"
-inline constexpr std::uint32_t kCaption = 7789;           // "Vantrel"
-inline constexpr std::uint32_t kCancelChanges = 7790;     // "The setting has been changed. ..."
-inline constexpr std::uint32_t kIllegalAddress = 7791;    // "The set IP Address is illegal."
-inline constexpr std::uint32_t kIllegalMask = 7792;       // "The set Subnet Mask is illegal."
-inline constexpr std::uint32_t kIllegalGateway = 7793;    // "The set Gateway Address is illegal."
-inline constexpr std::uint32_t kTcpIpSettings = 7009;     // page caption "TCP/IP Settings"
-}  // namespace ids
 
 }  // namespace ov::pages

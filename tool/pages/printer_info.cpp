@@ -1,8 +1,11 @@
 #include "tool/pages/printer_info.h"
 
+#include "resources/vantrel_ids.h"
 #include "tool/pages/combo.h"
 
 namespace ov::pages {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -16,17 +19,13 @@ constexpr QueryRecord kQuery[] = {
     {{kOptionsQuery, kOptionsQuery}},
 };
 
-constexpr ValueEntry kPrinterTypes[] = {{7044, u"COLOR"}, {7045, u"MONO"}};
+constexpr ValueEntry kPrinterTypes[] = {{ids::str::kColorLaser, u"COLOR"},
+                                        {ids::str::kMonochromeLaser, u"MONO"}};
 
 // The page value of each field, in field order.
 constexpr std::u16string_view kFieldKeys[kPrinterInfoFieldCount] = {
     u"EXPCODE=", u"SERIALNUM=", u"PRINTERTYPE=", u"ASSETNUM=",   u"TOTALMEMORY=", u"PROCESSER=",
     u"FWVER=",   u"NICVER=",    u"MCUVER=",      u"COLORSPEED=", u"MONOSPEED="};
-
-constexpr std::uint32_t kNoValue = 7764;  // "--"
-constexpr std::uint32_t kMBytes = 7046;
-constexpr std::uint32_t kMHertz = 7047;
-constexpr std::uint32_t kPagesPerMinute = 7048;
 
 std::u16string TrimLineEnds(std::u16string s) {
     while (!s.empty() && (s.back() == u'\r' || s.back() == u'\n'))
@@ -91,25 +90,27 @@ std::vector<PrinterInfoRow> PrinterInfoRows(const PrinterInfoValues& values,
                                             const vantrel::PrinterContext& context,
                                             const StringSource& strings) {
     auto cell = [&](std::u16string v, std::uint32_t unit) {
-        if (v.empty()) return values.data_acquired ? std::u16string() : strings.Text(kNoValue);
+        if (v.empty())
+            return values.data_acquired ? std::u16string() : strings.Text(ids::str::kNoValue);
         if (unit) v += u" " + strings.Text(unit);
         return v;
     };
     const auto& f = values.fields;
     return {
         // After a failed read every cell reads "--", the kept service tag too.
-        {7033, cell(values.data_acquired ? TrimLineEnds(context.service_tag) : u"", 0)},
-        {7836, cell(f[kExpressCode], 0)},
-        {7034, cell(f[kSerialNumber], 0)},
-        {7035, cell(f[kPrinterType], 0)},
-        {7036, cell(f[kAssetTag], 0)},
-        {7037, cell(f[kMemory], kMBytes)},
-        {7038, cell(f[kProcessorSpeed], kMHertz)},
-        {7039, cell(f[kFirmware], 0)},
-        {7040, cell(f[kNetworkFirmware], 0)},
-        {7041, cell(f[kMcuFirmware], 0)},
-        {7042, cell(f[kColorSpeed], kPagesPerMinute)},
-        {7043, cell(f[kMonoSpeed], kPagesPerMinute)},
+        {ids::str::kServiceTagNumber,
+         cell(values.data_acquired ? TrimLineEnds(context.service_tag) : u"", 0)},
+        {ids::str::kExpressServiceCode, cell(f[kExpressCode], 0)},
+        {ids::str::kPrinterSerialNumber, cell(f[kSerialNumber], 0)},
+        {ids::str::kPrinterType, cell(f[kPrinterType], 0)},
+        {ids::str::kAssetTagNumber, cell(f[kAssetTag], 0)},
+        {ids::str::kMemoryCapacity, cell(f[kMemory], ids::str::kMBytes)},
+        {ids::str::kProcessorSpeed, cell(f[kProcessorSpeed], ids::str::kMHertz)},
+        {ids::str::kFirmwareVersion, cell(f[kFirmware], 0)},
+        {ids::str::kNetworkFirmwareVersion, cell(f[kNetworkFirmware], 0)},
+        {ids::str::kMcuFirmwareVersion, cell(f[kMcuFirmware], 0)},
+        {ids::str::kColorPrintingSpeed, cell(f[kColorSpeed], ids::str::kPagesPerMinute)},
+        {ids::str::kMonochromePrintingSpeed, cell(f[kMonoSpeed], ids::str::kPagesPerMinute)},
     };
 }
 

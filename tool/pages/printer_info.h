@@ -17,9 +17,6 @@
 
 namespace ov::pages {
 
-inline constexpr int kPrinterInfoDialogId = 103;
-inline constexpr int kPrinterInfoListId = 1500;
-
 // The two queries: INFO IWADEVICE with its twelve markers, INFO IWAOPTIONS.
 QueryTable PrinterInfoQuery();
 

@@ -2,18 +2,30 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 
 namespace ov::pages {
 
+namespace ids = res::vantrel;
+
 namespace {
 
-constexpr ControlEntry kControls[] = {{kPrinterInfoListId, kNoCaption, false}};
+constexpr ControlEntry kControls[] = {{ids::ctl::kPrinterInfoList, kNoCaption, false}};
 
 // The labels in list order; every value cell starts as "--".
 constexpr shell::LabelRow kRows[] = {
-    {7033, ids::kNoValue}, {7836, ids::kNoValue}, {7034, ids::kNoValue}, {7035, ids::kNoValue},
-    {7036, ids::kNoValue}, {7037, ids::kNoValue}, {7038, ids::kNoValue}, {7039, ids::kNoValue},
-    {7040, ids::kNoValue}, {7041, ids::kNoValue}, {7042, ids::kNoValue}, {7043, ids::kNoValue},
+    {ids::str::kServiceTagNumber, ids::str::kNoValue},
+    {ids::str::kExpressServiceCode, ids::str::kNoValue},
+    {ids::str::kPrinterSerialNumber, ids::str::kNoValue},
+    {ids::str::kPrinterType, ids::str::kNoValue},
+    {ids::str::kAssetTagNumber, ids::str::kNoValue},
+    {ids::str::kMemoryCapacity, ids::str::kNoValue},
+    {ids::str::kProcessorSpeed, ids::str::kNoValue},
+    {ids::str::kFirmwareVersion, ids::str::kNoValue},
+    {ids::str::kNetworkFirmwareVersion, ids::str::kNoValue},
+    {ids::str::kMcuFirmwareVersion, ids::str::kNoValue},
+    {ids::str::kColorPrintingSpeed, ids::str::kNoValue},
+    {ids::str::kMonochromePrintingSpeed, ids::str::kNoValue},
 };
 
 // Column 0 is half the list's width plus this, column 1 half minus it.
@@ -24,7 +36,7 @@ constexpr int kBottomMargin = 8;
 }  // namespace
 
 PrinterInfoPage::PrinterInfoPage(link::LinkServices services)
-    : SettingsPage(kPrinterInfoDialogId, services) {}
+    : SettingsPage(ids::dlg::kPrinterInfoPage, services) {}
 
 PrinterInfoPage::~PrinterInfoPage() = default;
 
@@ -34,7 +46,7 @@ ControlTable PrinterInfoPage::Controls() const {
 
 void PrinterInfoPage::InitControls() {
     list_ = std::make_unique<shell::LinkListControl>(language());
-    if (!list_->Attach(Item(kPrinterInfoListId))) {
+    if (!list_->Attach(Item(ids::ctl::kPrinterInfoList))) {
         list_.reset();
         return;
     }
@@ -61,7 +73,7 @@ std::vector<PostedMessage> PrinterInfoPage::Notifications(std::u16string_view, c
 }
 
 int PrinterInfoPage::ContentHeight() const {
-    const ui::HWND list = Item(kPrinterInfoListId);
+    const ui::HWND list = Item(ids::ctl::kPrinterInfoList);
     ui::RECT rc{};
     if (!list || !ui::GetWindowRect(list, &rc)) return SettingsPage::ContentHeight();
     ui::MapWindowRect(0, hwnd(), &rc);

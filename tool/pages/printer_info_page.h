@@ -1,6 +1,6 @@
 #pragma once
-// The Printer Information page (template 103): the printer's identity and
-// capabilities in a two-column list (control 1500). Its read also records the
+// The Printer Information page (dlg::kPrinterInfoPage): the printer's identity and
+// capabilities in a two-column list (ctl::kPrinterInfoList). Its read also records the
 // facts the other pages rely on: service tag, AutoPowerOff, PrinterOptions
 // and NewFirmware. The page has no apply.
 

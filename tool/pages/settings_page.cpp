@@ -7,12 +7,15 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_engine.h"
 #include "tool/shell/controls.h"
 #include "tool/shell/dialog_resources.h"
 
 namespace ov::pages {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -217,7 +220,7 @@ ui::INT_PTR SettingsPage::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, u
             return 0;
         }
         case ui::WM_LBUTTONDOWN:
-            if (ui::HWND sink = ui::GetDlgItem(hwnd, kFocusSink)) ui::SetFocus(sink);
+            if (ui::HWND sink = ui::GetDlgItem(hwnd, ids::ctl::kFocusSink)) ui::SetFocus(sink);
             return 0;
         case ui::WM_COMMAND:
             OnCommand(ui::LOWORD(wParam), ui::HIWORD(wParam));
@@ -395,7 +398,8 @@ void SettingsPage::OnCommand(int id, int code) {
         return;
     }
     if (IsApplyButton(id)) {
-        if (code == ui::BN_CLICKED) Apply(id == kRestartButton || id == kRestartButton2);
+        if (code == ui::BN_CLICKED)
+            Apply(id == ids::ctl::kRestartButton || id == ids::ctl::kSecondRestartButton);
         return;
     }
     if (quiet_ > 0) return;

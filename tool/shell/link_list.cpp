@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "platform/ui/paint.h"
+#include "resources/vantrel_ids.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -189,7 +192,7 @@ bool LinkListControl::SetValue(std::uint32_t label_id, std::u16string_view value
     const int row = FindRow(RowText(label_id));
     if (row < 0) return false;
     std::u16string shown(value);
-    if (shown.empty() && !blank) shown = RowText(kNoValueText);
+    if (shown.empty() && !blank) shown = RowText(ids::str::kNoValue);
     return ui::listview::SetItemText(hwnd_, row, 1, shown);
 }
 

@@ -36,8 +36,6 @@ struct LabelRow {
     std::uint32_t value_id = 0;
 };
 
-// Text of a value the device did not report.
-inline constexpr std::uint32_t kNoValueText = 7764;  // "--"
 // Longest row text taken from the string table, in characters.
 inline constexpr std::size_t kMaxRowTextChars = 259;
 

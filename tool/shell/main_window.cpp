@@ -9,6 +9,7 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/panel_lock.h"
@@ -19,6 +20,8 @@
 #include "tool/shell/start_window.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -126,7 +129,7 @@ std::u16string MainWindow::ServedName() const {
 }
 
 ui::INT_PTR MainWindow::Run(const ui::DialogTemplate& tmpl) {
-    RegisterVantrelWindowClass(LoadImage(language_, kAppIconId, ui::Image::Kind::Icon));
+    RegisterVantrelWindowClass(LoadImage(language_, ids::img::kAppIcon, ui::Image::Kind::Icon));
     return ui::DialogBoxIndirectParam(
         tmpl, DialogResourcesFor(language_), 0,
         [this](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) { return Proc(h, m, w, l); });
@@ -162,7 +165,7 @@ void MainWindow::KillNotifications() {
 
 bool MainWindow::OnInit(ui::HWND hwnd) {
     hwnd_ = hwnd;
-    if (auto icon = LoadImage(language_, kAppIconId, ui::Image::Kind::Icon))
+    if (auto icon = LoadImage(language_, ids::img::kAppIcon, ui::Image::Kind::Icon))
         ui::SetWindowIcon(hwnd, ui::ICON_BIG, std::move(icon));
     context_.printer_name = start_.printer_name;
     context_.address = start_.address;
@@ -173,7 +176,7 @@ bool MainWindow::OnInit(ui::HWND hwnd) {
         served_name_ = start_.printer_name;
     }
 
-    tabs_ = ui::GetDlgItem(hwnd, kTabControlId);
+    tabs_ = ui::GetDlgItem(hwnd, ids::ctl::kTabControl);
     for (int t = 0; t < kTabCount; ++t)
         if (!tabs_ || ui::tab::InsertItem(tabs_, t, language_.LoadString(kTabTextIds[t])) < 0)
             return false;
@@ -183,8 +186,8 @@ bool MainWindow::OnInit(ui::HWND hwnd) {
     }
 
     if (!Connect()) {
-        ui::MessageBox(hwnd, language_.LoadString(kNoConnectionText),
-                       language_.LoadString(kVantrelCaptionText), ui::MB_ICONWARNING);
+        ui::MessageBox(hwnd, language_.LoadString(ids::str::kNoSupportedPrinters),
+                       language_.LoadString(ids::str::kVantrelCaption), ui::MB_ICONWARNING);
         return false;
     }
     if (!reader_)
@@ -194,25 +197,26 @@ bool MainWindow::OnInit(ui::HWND hwnd) {
     RegisterNotifications();
 
     ui::SetWindowText(hwnd, MainWindowTitle(context_.printer_name, context_.address));
-    banner_ = LoadImage(language_, kBannerImage, ui::Image::Kind::Bitmap);
-    strip_left_ = LoadImage(language_, kStripLeftImage, ui::Image::Kind::Bitmap);
-    strip_right_ = LoadImage(language_, kStripRightImage, ui::Image::Kind::Bitmap);
-    help_icon_ = LoadImage(language_, kHelpIconImage, ui::Image::Kind::Icon);
+    banner_ = LoadImage(language_, ids::img::kBanner, ui::Image::Kind::Bitmap);
+    strip_left_ = LoadImage(language_, ids::img::kStripLeft, ui::Image::Kind::Bitmap);
+    strip_right_ = LoadImage(language_, ids::img::kStripRight, ui::Image::Kind::Bitmap);
+    help_icon_ = LoadImage(language_, ids::img::kHelpIcon, ui::Image::Kind::Icon);
     if (banner_) {
         if (auto size = PngSize(banner_->data)) banner_height_ = size->cy;
-        if (ui::HWND banner = ui::GetDlgItem(hwnd, kBannerId)) ui::stat::SetImage(banner, banner_);
+        if (ui::HWND banner = ui::GetDlgItem(hwnd, ids::ctl::kBanner))
+            ui::stat::SetImage(banner, banner_);
     }
     if (strip_left_)
         if (auto size = PngSize(strip_left_->data)) strip_height_ = size->cy;
-    if (ui::HWND link = ui::GetDlgItem(hwnd, kHelpLinkId)) {
-        ui::SetWindowText(link, language_.LoadString(kHelpLinkText));
+    if (ui::HWND link = ui::GetDlgItem(hwnd, ids::ctl::kHelpLink)) {
+        ui::SetWindowText(link, language_.LoadString(ids::str::kHelpLink));
         ui::WindowColors colors;
         colors.text = ui::RGB(0, 0, 0);
         colors.transparent_background = true;
         ui::SetWindowColors(link, colors);
         ui::SetWindowCursor(link, ui::Cursor::Hand);
     }
-    if (ui::HWND strip = ui::GetDlgItem(hwnd, kStripId)) {
+    if (ui::HWND strip = ui::GetDlgItem(hwnd, ids::ctl::kStrip)) {
         // A click on the help icon, which the strip draws, opens the help too.
         auto previous = std::make_shared<ui::WNDPROC>();
         *previous = ui::SubclassWindow(
@@ -263,19 +267,19 @@ void MainWindow::PlaceInitially() {
 void MainWindow::Layout(int width, int height) {
     if (!tabs_) return;
     const int top = banner_height_ + strip_height_;
-    if (ui::HWND banner = ui::GetDlgItem(hwnd_, kBannerId))
+    if (ui::HWND banner = ui::GetDlgItem(hwnd_, ids::ctl::kBanner))
         ui::MoveWindow(banner, 0, 0, width, banner_height_);
-    if (ui::HWND strip = ui::GetDlgItem(hwnd_, kStripId))
+    if (ui::HWND strip = ui::GetDlgItem(hwnd_, ids::ctl::kStrip))
         ui::MoveWindow(strip, 0, banner_height_, width, strip_height_);
     ui::MoveWindow(tabs_, 0, top, width,
                    std::max(0, height - top - ui::GetSystemMetrics(ui::SM_CXFRAME) - 3));
-    if (ui::HWND link = ui::GetDlgItem(hwnd_, kHelpLinkId)) {
+    if (ui::HWND link = ui::GetDlgItem(hwnd_, ids::ctl::kHelpLink)) {
         const ui::SIZE text = ui::GetTextExtent(link, ui::GetWindowText(link));
         const int x = width - 16 - text.cx;
         const int y = top - 8 - text.cy;
         ui::MoveWindow(link, x, y, text.cx, text.cy);
         help_link_ = {x, y, x + text.cx, y + text.cy};
-        ui::InvalidateRect(ui::GetDlgItem(hwnd_, kStripId));
+        ui::InvalidateRect(ui::GetDlgItem(hwnd_, ids::ctl::kStrip));
     }
     if (ui::HWND page_host = host_->hwnd()) {
         ui::RECT area = ClientRectOf(hwnd_, tabs_);
@@ -307,8 +311,8 @@ void MainWindow::DrawStrip(const ui::DRAWITEMSTRUCT& item) {
 
 bool MainWindow::MayLeaveTab() {
     if (context_.test_running.load()) {
-        ui::MessageBox(hwnd_, language_.LoadString(kTestRunningText),
-                       language_.LoadString(kVantrelCaptionText), ui::MB_ICONWARNING);
+        ui::MessageBox(hwnd_, language_.LoadString(ids::str::kTestRunning),
+                       language_.LoadString(ids::str::kVantrelCaption), ui::MB_ICONWARNING);
         return false;
     }
     return host_->AskLeave() != LeaveVerdict::Stay;
@@ -421,7 +425,7 @@ void MainWindow::OnPortChanged() {
     ui::PostMessage(host,
                     *kind == vantrel::PortKind::Network ? vantrel::VLM_SHOW_PAGE_ENTRY
                                                         : vantrel::VLM_HIDE_PAGE_ENTRY,
-                    kNetworkSettingsText);
+                    ids::str::kNetworkSettings);
 }
 
 void MainWindow::OnBinConfigChanged() {
@@ -466,8 +470,8 @@ void MainWindow::OnPrinterLost() {
 
 void MainWindow::OpenHelp() {
     if (OpenHelpFile(shell_, help_file_)) return;
-    ui::MessageBox(hwnd_, language_.LoadString(kHelpMissingText),
-                   language_.LoadString(kVantrelCaptionText), ui::MB_ICONWARNING);
+    ui::MessageBox(hwnd_, language_.LoadString(ids::str::kHelpMissing),
+                   language_.LoadString(ids::str::kVantrelCaption), ui::MB_ICONWARNING);
 }
 
 void MainWindow::End() {
@@ -476,13 +480,13 @@ void MainWindow::End() {
 }
 
 bool MainWindow::RequestClose() {
-    const std::u16string caption = language_.LoadString(kVantrelCaptionText);
+    const std::u16string caption = language_.LoadString(ids::str::kVantrelCaption);
     if (context_.test_running.load()) {
         if (context_.closing.load()) {
             End();
             return true;
         }
-        ui::MessageBox(hwnd_, language_.LoadString(kCloseDuringTestText), caption,
+        ui::MessageBox(hwnd_, language_.LoadString(ids::str::kCloseDuringTest), caption,
                        ui::MB_ICONWARNING);
         return false;
     }
@@ -490,7 +494,7 @@ bool MainWindow::RequestClose() {
         End();
         return true;
     }
-    const auto question = text::Format(language_.LoadString(kExitQuestionText), {caption});
+    const auto question = text::Format(language_.LoadString(ids::str::kExitQuestion), {caption});
     if (ui::MessageBox(hwnd_, question, caption, ui::MB_ICONQUESTION | ui::MB_OKCANCEL) ==
         ui::IDCANCEL)
         return false;
@@ -542,7 +546,7 @@ ui::INT_PTR MainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
         case ui::WM_DRAWITEM: {
             const auto* item =
                 reinterpret_cast<const ui::DRAWITEMSTRUCT*>(static_cast<std::uintptr_t>(lParam));
-            if (item && item->CtlID == kStripId) {
+            if (item && item->CtlID == ids::ctl::kStrip) {
                 DrawStrip(*item);
                 return 1;
             }
@@ -560,7 +564,7 @@ ui::INT_PTR MainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
             RequestClose();
             return 1;
         case ui::WM_COMMAND:
-            if (ui::LOWORD(wParam) == kHelpLinkId && ui::HIWORD(wParam) == ui::STN_CLICKED)
+            if (ui::LOWORD(wParam) == ids::ctl::kHelpLink && ui::HIWORD(wParam) == ui::STN_CLICKED)
                 OpenHelp();
             else if (ui::LOWORD(wParam) == ui::IDCANCEL)
                 RequestClose();

@@ -1,5 +1,5 @@
 #pragma once
-// MainWindow: the Vantrel's top-level window (template 101). It owns the
+// MainWindow: the Vantrel's top-level window (dlg::kMainWindow). It owns the
 // PrinterContext, the page objects and the PageHost under its three tabs;
 // refuses tab changes (a click or another Vantrel's request) while a test
 // runs or the current page holds unsaved changes; answers other Vantrels
@@ -43,24 +43,7 @@
 
 namespace ov::shell {
 
-inline constexpr int kBannerId = 1100;
-inline constexpr int kStripId = 1101;
-inline constexpr int kHelpLinkId = 1102;
-inline constexpr int kTabControlId = 1103;
-inline constexpr std::uint32_t kBannerImage = 150;
-inline constexpr std::uint32_t kPageIconImage = 151;
-inline constexpr std::uint32_t kHelpIconImage = 152;
-inline constexpr std::uint32_t kStripLeftImage = 154;
-inline constexpr std::uint32_t kStripRightImage = 155;
-inline constexpr std::uint32_t kPrinterPictureImage = 156;
-
 inline constexpr int kHelpIconSize = 16;
-
-inline constexpr std::uint32_t kHelpLinkText = 7002;
-inline constexpr std::uint32_t kNoConnectionText = 7799;
-inline constexpr std::uint32_t kCloseDuringTestText = 7798;
-inline constexpr std::uint32_t kExitQuestionText = 7800;
-inline constexpr std::uint32_t kHelpMissingText = 7801;
 
 // The values MainWindow registers for, in the order of their messages
 // VLM_STATUS_CHANGED, VLM_PRINTER_NAME_CHANGED and VLM_PORT_CHANGED.

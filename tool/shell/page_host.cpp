@@ -6,10 +6,13 @@
 #include "platform/ui/msgbox.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/shell/dialog_resources.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -90,7 +93,7 @@ HostedPage* PageHost::page(int dialog_id) const {
 }
 
 ui::HWND PageHost::Create(ui::HWND parent, int tab) {
-    auto tmpl = LoadDialogTemplate(language_, kPageHostDialogId);
+    auto tmpl = LoadDialogTemplate(language_, ids::dlg::kPageHost);
     if (!tmpl) return 0;
     tab_ = tab;
     ui::HWND h = ui::CreateDialogIndirectParam(
@@ -131,11 +134,11 @@ void PageHost::SelectRow(int index) {
 
 LeaveVerdict PageHost::AskLeave() {
     if (!current_window_) return LeaveVerdict::Leave;
-    ui::HWND apply = ui::GetDlgItem(current_window_, kPageApplyButtonId);
-    const std::u16string caption = language_.LoadString(kVantrelCaptionText);
+    ui::HWND apply = ui::GetDlgItem(current_window_, ids::ctl::kApplyButton);
+    const std::u16string caption = language_.LoadString(ids::str::kVantrelCaption);
     if (apply) {
         if (!ui::IsWindowEnabled(apply)) return LeaveVerdict::Leave;
-        int answer = ui::MessageBox(hwnd_, language_.LoadString(kLeaveQuestionText), caption,
+        int answer = ui::MessageBox(hwnd_, language_.LoadString(ids::str::kCancelChanges), caption,
                                     ui::MB_ICONQUESTION | ui::MB_OKCANCEL);
         if (answer == ui::IDOK) {
             ui::EnableWindow(apply, false);
@@ -144,7 +147,8 @@ LeaveVerdict PageHost::AskLeave() {
         return LeaveVerdict::Stay;
     }
     if (context_.test_running.load()) {
-        ui::MessageBox(hwnd_, language_.LoadString(kTestRunningText), caption, ui::MB_ICONWARNING);
+        ui::MessageBox(hwnd_, language_.LoadString(ids::str::kTestRunning), caption,
+                       ui::MB_ICONWARNING);
         return LeaveVerdict::Stay;
     }
     return LeaveVerdict::Leave;
@@ -176,14 +180,15 @@ void PageHost::SwitchTo(int dialog_id) {
     else if (ui::HWND main = ui::GetParent(hwnd_))
         ui::PostMessage(main, vantrel::VLM_REQUEST_REFRESH);
 
-    ui::HWND title = ui::GetDlgItem(hwnd_, kPageTitleId);
+    ui::HWND title = ui::GetDlgItem(hwnd_, ids::ctl::kPageTitle);
     if (title && !title_font_set_) {
         ui::SetWindowFont(title, PageTitleFont(ui::GetWindowFont(hwnd_)));
         title_font_set_ = true;
     }
     for (const auto& r : rows_)
         if (r.dialog_id == dialog_id)
-            ui::SetDlgItemText(hwnd_, kPageTitleId, PageTitleText(language_.LoadString(r.text_id)));
+            ui::SetDlgItemText(hwnd_, ids::ctl::kPageTitle,
+                               PageTitleText(language_.LoadString(r.text_id)));
 }
 
 namespace {
@@ -200,8 +205,8 @@ ui::RECT ChildRect(ui::HWND parent, ui::HWND child) {
 void PageHost::PlaceCurrentPage() {
     if (!current_window_ || !list_) return;
     const ui::RECT list = ChildRect(hwnd_, list_);
-    const ui::RECT icon = ChildRect(hwnd_, ui::GetDlgItem(hwnd_, kPageIconId));
-    const ui::RECT sep = ChildRect(hwnd_, ui::GetDlgItem(hwnd_, kSeparatorId));
+    const ui::RECT icon = ChildRect(hwnd_, ui::GetDlgItem(hwnd_, ids::ctl::kPageIcon));
+    const ui::RECT sep = ChildRect(hwnd_, ui::GetDlgItem(hwnd_, ids::ctl::kSeparator));
     ui::RECT client{};
     ui::GetClientRect(hwnd_, &client);
     const int x = list.right + 16;
@@ -221,13 +226,13 @@ void PageHost::LayoutPicture() {
         list = ChildRect(hwnd_, list_);
     }
     int below = list.bottom;
-    if (ui::HWND tag = ui::GetDlgItem(hwnd_, kServiceTagId)) {
+    if (ui::HWND tag = ui::GetDlgItem(hwnd_, ids::ctl::kServiceTag)) {
         const std::u16string text = ui::GetWindowText(tag);
         const ui::SIZE size = ui::GetTextExtent(tag, text.empty() ? u" " : text);
         ui::MoveWindow(tag, list.left, list.bottom + 4, list.Width(), size.cy + 4);
         if (!text.empty()) below = list.bottom + 4 + size.cy + 4;
     }
-    if (ui::HWND picture = ui::GetDlgItem(hwnd_, kPrinterPictureId)) {
+    if (ui::HWND picture = ui::GetDlgItem(hwnd_, ids::ctl::kPrinterPicture)) {
         const ui::SIZE size = picture_ ? PngSize(picture_->data).value_or(ui::SIZE{}) : ui::SIZE{};
         const int x = list.left + (list.Width() - size.cx) / 2;
         ui::MoveWindow(picture, x, std::max(list.bottom + kPictureGap, below + 4), size.cx,
@@ -237,8 +242,8 @@ void PageHost::LayoutPicture() {
 
 void PageHost::Layout(int width, int height) {
     // The status line and its separator stay at the bottom.
-    ui::HWND status = ui::GetDlgItem(hwnd_, kStatusLineId);
-    ui::HWND sep = ui::GetDlgItem(hwnd_, kSeparatorId);
+    ui::HWND status = ui::GetDlgItem(hwnd_, ids::ctl::kStatusLine);
+    ui::HWND sep = ui::GetDlgItem(hwnd_, ids::ctl::kSeparator);
     if (status && sep) {
         const ui::RECT s = ChildRect(hwnd_, status);
         const ui::RECT line = ChildRect(hwnd_, sep);
@@ -251,14 +256,14 @@ void PageHost::Layout(int width, int height) {
 
 void PageHost::FocusPage() {
     if (!current_window_) return;
-    if (ui::HWND sink = ui::GetDlgItem(current_window_, kFocusSinkId)) ui::SetFocus(sink);
+    if (ui::HWND sink = ui::GetDlgItem(current_window_, ids::ctl::kFocusSink)) ui::SetFocus(sink);
 }
 
 void PageHost::UpdateStatusText() {
     if (const std::uint32_t id = context_.status_text_id.load(); id != 0)
-        ui::SetDlgItemText(hwnd_, kStatusLineId, language_.LoadString(id));
+        ui::SetDlgItemText(hwnd_, ids::ctl::kStatusLine, language_.LoadString(id));
     auto tag = TrimLineEnds(context_.service_tag);
-    if (!tag.empty()) ui::SetDlgItemText(hwnd_, kServiceTagId, tag);
+    if (!tag.empty()) ui::SetDlgItemText(hwnd_, ids::ctl::kServiceTag, tag);
     LayoutPicture();
 }
 
@@ -301,8 +306,8 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
     switch (msg) {
         case ui::WM_INITDIALOG:
             hwnd_ = hwnd;
-            list_ = ui::GetDlgItem(hwnd, kPageListId);
-            picture_ = LoadImage(language_, kPrinterPicture, ui::Image::Kind::Bitmap);
+            list_ = ui::GetDlgItem(hwnd, ids::ctl::kPageList);
+            picture_ = LoadImage(language_, ids::img::kPrinterPicture, ui::Image::Kind::Bitmap);
             if (!ShowTab(tab_)) return 0;
             UpdateStatusText();
             return 1;
@@ -323,13 +328,14 @@ ui::INT_PTR PageHost::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
         case ui::WM_DRAWITEM: {
             const auto* item =
                 reinterpret_cast<const ui::DRAWITEMSTRUCT*>(static_cast<std::uintptr_t>(lParam));
-            if (!item || item->CtlID != kPrinterPictureId || !item->canvas) return 0;
+            if (!item || item->CtlID != ids::ctl::kPrinterPicture || !item->canvas) return 0;
             if (picture_) item->canvas->DrawImage(picture_, item->rcItem.left, item->rcItem.top);
             return 1;
         }
         case ui::WM_COMMAND:
             // A click on the printer picture gives the page the focus.
-            if (ui::LOWORD(wParam) == kPrinterPictureId && ui::HIWORD(wParam) == ui::BN_CLICKED)
+            if (ui::LOWORD(wParam) == ids::ctl::kPrinterPicture &&
+                ui::HIWORD(wParam) == ui::BN_CLICKED)
                 FocusPage();
             return 0;
         case ui::WM_LBUTTONDOWN:

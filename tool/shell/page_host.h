@@ -1,5 +1,5 @@
 #pragma once
-// PageHost: the panel under the main window's tabs (template 102). It shows
+// PageHost: the panel under the main window's tabs (dlg::kPageHost). It shows
 // the pages of the selected tab in its page list, creates the selected
 // page's window and destroys the previous one, guards leaving a page with
 // unsaved changes (or while a test runs), and shows the status line and the
@@ -20,23 +20,6 @@
 
 namespace ov::shell {
 
-inline constexpr int kPageHostDialogId = 102;
-inline constexpr int kPageListId = 1200;
-inline constexpr int kServiceTagId = 1201;
-inline constexpr int kPrinterPictureId = 1202;
-inline constexpr int kPageIconId = 1203;
-inline constexpr int kPageTitleId = 1204;
-inline constexpr int kSeparatorId = 1205;
-inline constexpr int kStatusLineId = 1206;
-// Every page: the focus sink, and the apply button of settings pages.
-inline constexpr int kFocusSinkId = 54;
-inline constexpr int kPageApplyButtonId = 50;
-
-inline constexpr std::uint32_t kLeaveQuestionText = 7790;
-inline constexpr std::uint32_t kTestRunningText = 7797;
-inline constexpr std::uint32_t kVantrelCaptionText = 7789;
-inline constexpr std::uint32_t kEmptyPageText = 7900;
-inline constexpr std::uint32_t kPrinterPicture = 156;
 // The printer picture sits this far below the page list.
 inline constexpr int kPictureGap = 24;
 

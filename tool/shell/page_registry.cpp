@@ -3,15 +3,36 @@
 #include <algorithm>
 #include <array>
 
+#include "resources/vantrel_ids.h"
+
 namespace ov::shell {
+
+namespace ids = res::vantrel;
 
 namespace {
 
 constexpr std::array<PageEntry, 21> kPages = {{
-    {0, 7006, 103}, {0, 7007, 104}, {0, 7008, 105}, {0, 7009, 106}, {1, 7012, 109}, {1, 7013, 110},
-    {1, 7014, 111}, {1, 7015, 112}, {1, 7016, 113}, {1, 7017, 114}, {1, 7018, 115}, {1, 7019, 116},
-    {1, 7021, 119}, {1, 7009, 117}, {1, 7020, 118}, {2, 7027, 124}, {2, 7028, 125}, {2, 7029, 126},
-    {2, 7030, 127}, {2, 7031, 128}, {2, 7032, 129},
+    {0, ids::str::kPrinterInformation, ids::dlg::kPrinterInfoPage},
+    {0, ids::str::kMenuSettings, ids::dlg::kMenuSettingsPage},
+    {0, ids::str::kReports, ids::dlg::kReportsPage},
+    {0, ids::str::kTcpIpSettings, ids::dlg::kTcpIpSettingsReportPage},
+    {1, ids::str::kSystemSettings, ids::dlg::kSystemSettingsPage},
+    {1, ids::str::kDateTime, ids::dlg::kDateTimePage},
+    {1, ids::str::kPaperDensity, ids::dlg::kPaperDensityPage},
+    {1, ids::str::kColorRegistrationAdjustment, ids::dlg::kColorRegistrationPage},
+    {1, ids::str::kAdjustAltitude, ids::dlg::kAdjustAltitudePage},
+    {1, ids::str::kResetDefaults, ids::dlg::kResetDefaultsPage},
+    {1, ids::str::kNonOrvoToner, ids::dlg::kNonOrvoTonerPage},
+    {1, ids::str::kInitializePrintMeter, ids::dlg::kInitializePrintMeterPage},
+    {1, ids::str::kTraySettings, ids::dlg::kTraySettingsPage},
+    {1, ids::str::kTcpIpSettings, ids::dlg::kTcpIpSettingsPage},
+    {1, ids::str::kNetworkSettings, ids::dlg::kNetworkSettingsPage},
+    {2, ids::str::kChartPrint, ids::dlg::kChartPrintPage},
+    {2, ids::str::kMachineCheck, ids::dlg::kMachineCheckPage},
+    {2, ids::str::kPaperWrinkleCheckMode, ids::dlg::kPaperWrinkleCheckModePage},
+    {2, ids::str::kEnvironmentSensorInfo, ids::dlg::kEnvironmentSensorInfoPage},
+    {2, ids::str::kCleanDeveloper, ids::dlg::kCleanDeveloperPage},
+    {2, ids::str::kRefreshMode, ids::dlg::kRefreshModePage},
 }};
 
 bool HasRow(const std::vector<PageRow>& rows, std::uint32_t text_id) {
@@ -41,8 +62,9 @@ const PageEntry* FindPage(int dialog_id) {
 std::vector<PageRow> PageListRows(int tab, bool tcpip_hidden, vantrel::PortKind port_kind) {
     std::vector<PageRow> rows;
     for (const auto& p : PagesOfTab(tab)) {
-        if (tcpip_hidden && p.text_id == kTcpIpSettingsText) continue;
-        if (port_kind != vantrel::PortKind::Network && p.text_id == kNetworkSettingsText) continue;
+        if (tcpip_hidden && p.text_id == ids::str::kTcpIpSettings) continue;
+        if (port_kind != vantrel::PortKind::Network && p.text_id == ids::str::kNetworkSettings)
+            continue;
         rows.push_back({p.text_id, p.dialog_id});
     }
     return rows;

@@ -12,17 +12,16 @@
 #include <span>
 #include <vector>
 
+#include "resources/vantrel_ids.h"
 #include "tool/link/ports.h"
 
 namespace ov::shell {
 
 inline constexpr int kTabCount = 3;
 // Text ids of the tabs, in tab order.
-inline constexpr std::uint32_t kTabTextIds[kTabCount] = {7003, 7004, 7005};
-
-// Text ids of rows that come and go.
-inline constexpr std::uint32_t kTcpIpSettingsText = 7009;
-inline constexpr std::uint32_t kNetworkSettingsText = 7020;
+inline constexpr std::uint32_t kTabTextIds[kTabCount] = {
+    res::vantrel::str::kPrinterSettingsReportTab, res::vantrel::str::kPrinterMaintenanceTab,
+    res::vantrel::str::kDiagnosisTab};
 
 struct PageEntry {
     int tab = 0;

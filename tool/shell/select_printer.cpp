@@ -5,6 +5,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/msgbox.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/ports.h"
 #include "tool/shell/dialog_resources.h"
@@ -12,6 +13,8 @@
 #include "tool/shell/vigilor_registry.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -43,7 +46,8 @@ class Dialog {
                 return 0;
             case ui::WM_NOTIFY: {
                 const auto* hdr = reinterpret_cast<const ui::NMHDR*>(lParam);
-                if (hdr && hdr->idFrom == static_cast<std::uint64_t>(kSelectPrinterListId) &&
+                if (hdr &&
+                    hdr->idFrom == static_cast<std::uint64_t>(ids::ctl::kSelectPrinterList) &&
                     hdr->code == ui::NM_DBLCLK)
                     Choose();
                 return 0;
@@ -69,14 +73,15 @@ class Dialog {
     }
 
     void NoPrinters() {
-        ui::MessageBox(hwnd_, language_.LoadString(kNoPrintersMessage),
-                       language_.LoadString(kVantrelCaption), ui::MB_OK | ui::MB_ICONWARNING);
+        ui::MessageBox(hwnd_, language_.LoadString(ids::str::kNoSupportedPrinters),
+                       language_.LoadString(ids::str::kVantrelCaption),
+                       ui::MB_OK | ui::MB_ICONWARNING);
     }
 
     // Returns what WM_INITDIALOG answers: whether the dialog manager should
     // focus the first control.
     bool Initialise() {
-        const ui::HWND list = ui::GetDlgItem(hwnd_, kSelectPrinterListId);
+        const ui::HWND list = ui::GetDlgItem(hwnd_, ids::ctl::kSelectPrinterList);
         if (!list || !list_.Attach(list) || !list_.Configure(vantrel::VLM_LIST_ACTIVATE, 0)) {
             End(ui::IDCANCEL);
             return false;
@@ -84,9 +89,9 @@ class Dialog {
         ui::RECT client;
         ui::GetClientRect(list, &client);
         const int half = client.Width() / 2;
-        if (ui::listview::InsertColumn(list, 0, language_.LoadString(kPrinterNameHeading),
+        if (ui::listview::InsertColumn(list, 0, language_.LoadString(ids::str::kPrinterNameHeading),
                                        half + 50) < 0 ||
-            ui::listview::InsertColumn(list, 1, language_.LoadString(kConnectedToHeading),
+            ui::listview::InsertColumn(list, 1, language_.LoadString(ids::str::kConnectedToHeading),
                                        half - ui::GetSystemMetrics(ui::SM_CXHSCROLL) - 50) < 0) {
             End(ui::IDCANCEL);
             return false;
@@ -152,7 +157,7 @@ class Dialog {
     }
 
     void Choose() {
-        const ui::HWND list = ui::GetDlgItem(hwnd_, kSelectPrinterListId);
+        const ui::HWND list = ui::GetDlgItem(hwnd_, ids::ctl::kSelectPrinterList);
         const int row = ui::listview::GetNextItem(list, -1, ui::LVNI_SELECTED);
         if (row < 0) return;
         result_.printer = ui::listview::GetItemText(list, row, 0);
@@ -184,7 +189,7 @@ SelectPrinterDialog::SelectPrinterDialog(SelectPrinterServices services, UiLangu
     : services_(services), language_(std::move(language)) {}
 
 SelectPrinterResult SelectPrinterDialog::Run(std::u16string_view filter, ui::HWND owner) {
-    const auto tmpl = LoadDialogTemplate(language_, kSelectPrinterDialogId);
+    const auto tmpl = LoadDialogTemplate(language_, ids::dlg::kSelectPrinterDialog);
     if (!tmpl) return SelectPrinterResult{};
     return RunTemplate(*tmpl, filter, owner);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The Select Printer dialog (template 131): lists the local queues whose
+// The Select Printer dialog (dlg::kSelectPrinterDialog): lists the local queues whose
 // driver belongs to a printer model, with where each is connected, marks
 // which can be served now, and lets the user pick one of those.
 //
@@ -25,16 +25,6 @@
 
 namespace ov::shell {
 
-inline constexpr int kSelectPrinterDialogId = 131;
-inline constexpr int kSelectPrinterLabelId = 4300;
-inline constexpr int kSelectPrinterListId = 4301;
-
-// Text ids of the dialog and its messages.
-inline constexpr std::uint32_t kVantrelCaption = 7789;      // "Vantrel"
-inline constexpr std::uint32_t kNoPrintersMessage = 7799;   // "Supported printers are not ..."
-inline constexpr std::uint32_t kPrinterNameHeading = 7825;  // "Printer Name"
-inline constexpr std::uint32_t kConnectedToHeading = 7826;  // "Connected To"
-
 struct SelectPrinterResult {
     int code = ui::IDCANCEL;  // IDOK or IDCANCEL (-1: the dialog could not be created)
     std::u16string printer;   // the chosen queue; empty when none
@@ -57,7 +47,7 @@ class SelectPrinterDialog {
   public:
     SelectPrinterDialog(SelectPrinterServices services, UiLanguage language);
 
-    // Runs the dialog modally for the model `filter` from template 131 in
+    // Runs the dialog modally for the model `filter` from dlg::kSelectPrinterDialog in
     // the dialog's language. A missing template gives Cancel.
     SelectPrinterResult Run(std::u16string_view filter, ui::HWND owner = 0);
     // The same from a given template (tests).

@@ -1,10 +1,13 @@
 #include "tool/shell/start_window.h"
 
 #include "platform/text/text.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/shell/dialog_resources.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
 
 std::u16string MainWindowTitle(std::u16string_view printer, std::u16string_view address) {
     return text::Format(u"%s - %s", {printer, address});
@@ -24,7 +27,7 @@ ui::INT_PTR StartWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui
     switch (msg) {
         case ui::WM_INITDIALOG:
             hwnd_ = hwnd;
-            if (auto icon = LoadImage(*language_, kAppIconId, ui::Image::Kind::Icon))
+            if (auto icon = LoadImage(*language_, ids::img::kAppIcon, ui::Image::Kind::Icon))
                 ui::SetWindowIcon(hwnd, ui::ICON_BIG, std::move(icon));
             ui::SetWindowText(hwnd, MainWindowTitle(start_.printer_name, start_.address));
             app_.SetMainWindow(hwnd);

@@ -1,6 +1,6 @@
 #pragma once
 // The window the Vantrel shows for the served printer until its full main
-// window takes over: template 101 run modally, of the class
+// window takes over: dlg::kMainWindow run modally, of the class
 // "OVVantrelWndClass", titled "<printer> - <address>". It closes with Esc or
 // its close box, answers other Vantrels (VLM_QUERY_PRINTER,
 // VLM_FORWARD_COMMAND_LINE) and registers itself with the key filter.

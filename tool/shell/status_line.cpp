@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "resources/vantrel_ids.h"
 #include "tool/base/printer_context.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -14,15 +17,31 @@ struct CodeText {
 };
 
 constexpr CodeText kCodeTable[] = {
-    {kPsUserIntervention, 7763}, {kPsNotAvailable, 7738}, {kPsDoorOpen, 7758},
-    {kPsPaperJam, 7741},         {kPsPaperProblem, 7743}, {kPsNoToner, 7755},
-    {kPsOutputBinFull, 7748},    {kPsOffline, 7744},      {kPsOutOfMemory, 7759},
-    {kPsPaperOut, 7742},         {kPsBusy, 7746},         {kPsPrinting, 7747},
-    {kPsTonerLow, 7754},         {kPsError, 7740},        {kPsPendingDeletion, 7760},
-    {kPsPagePunt, 7756},         {kPsWarmingUp, 7753},    {kPsPaused, 7739},
-    {kPsProcessing, 7751},       {kPsPowerSave, 7757},    {kPsManualFeed, 7762},
-    {kPsIoActive, 7745},         {kPsWaiting, 7750},      {kPsInitializing, 7752},
-    {kPsServerUnknown, 7761},
+    {kPsUserIntervention, ids::str::kStatusError},
+    {kPsNotAvailable, ids::str::kStatusNotSupported},
+    {kPsDoorOpen, ids::str::kStatusCoverOpen},
+    {kPsPaperJam, ids::str::kStatusPaperJam},
+    {kPsPaperProblem, ids::str::kStatusPaperProblem},
+    {kPsNoToner, ids::str::kStatusOutOfToner},
+    {kPsOutputBinFull, ids::str::kStatusOutputBinFull},
+    {kPsOffline, ids::str::kStatusOffline},
+    {kPsOutOfMemory, ids::str::kStatusOutOfMemory},
+    {kPsPaperOut, ids::str::kStatusOutOfPaper},
+    {kPsBusy, ids::str::kStatusBusy},
+    {kPsPrinting, ids::str::kStatusPrinting},
+    {kPsTonerLow, ids::str::kStatusTonerLow},
+    {kPsError, ids::str::kStatusPrinterError},
+    {kPsPendingDeletion, ids::str::kStatusPendingDeletion},
+    {kPsPagePunt, ids::str::kStatusPageError},
+    {kPsWarmingUp, ids::str::kStatusWarmingUp},
+    {kPsPaused, ids::str::kStatusPause},
+    {kPsProcessing, ids::str::kStatusProcessing},
+    {kPsPowerSave, ids::str::kStatusPowerSave},
+    {kPsManualFeed, ids::str::kStatusManualFeed},
+    {kPsIoActive, ids::str::kStatusActive},
+    {kPsWaiting, ids::str::kStatusWaiting},
+    {kPsInitializing, ids::str::kStatusInitializing},
+    {kPsServerUnknown, ids::str::kStatusUnknown},
 };
 
 struct BitRow {
@@ -110,7 +129,7 @@ std::optional<std::uint32_t> StatusCodeForWords(const std::array<std::uint32_t, 
 }
 
 int ComputeStatusText(StatusValueReader& reader, vantrel::PrinterContext& context) {
-    if (!RecordComplete(reader)) return kStatusUnknown;
+    if (!RecordComplete(reader)) return ids::str::kStatusUnknown;
 
     std::array<std::uint8_t, 24> raw{};
     std::array<std::uint32_t, 6> w{};
@@ -123,17 +142,17 @@ int ComputeStatusText(StatusValueReader& reader, vantrel::PrinterContext& contex
     if (auto got = reader.Read(u"FWStatus", fw); got && *got >= 4) {
         context.firmware_status.store(WordAt(fw.data(), 0));
     } else if (!reader.connected()) {
-        return kStatusUnknown;
+        return ids::str::kStatusUnknown;
     }
 
     for (std::size_t i : {0u, 1u, 2u, 3u, 5u})
         context.status_copy[i].store(w[i]);
 
-    if (w[0] == 0 && (w[1] & 0x100) && w[2] == 0) return kStatusPowerOff;
+    if (w[0] == 0 && (w[1] & 0x100) && w[2] == 0) return ids::str::kStatusPowerOff;
 
     int text = 0;
     if (auto code = StatusCodeForWords(w)) text = StatusTextForCode(*code);
-    if (w[0] == 0 && (w[1] & 0x10000) && w[2] == 0) text = kStatusUnknown;
+    if (w[0] == 0 && (w[1] & 0x10000) && w[2] == 0) text = ids::str::kStatusUnknown;
 
     if (w[2] & (0x4000 | 0x20000 | 0x2)) {
         std::array<std::uint8_t, 4> supplies{};
@@ -142,16 +161,17 @@ int ComputeStatusText(StatusValueReader& reader, vantrel::PrinterContext& contex
         for (auto b : supplies)
             for (auto c : kTonerSupplyCodes)
                 toner = toner || b == c;
-        if (!toner) return kStatusError;
+        if (!toner) return ids::str::kStatusError;
     }
 
-    if ((text == 0 || text == kStatusWarmingUp) && (w[5] & 0x2)) return kStatusPause;
+    if ((text == 0 || text == ids::str::kStatusWarmingUp) && (w[5] & 0x2))
+        return ids::str::kStatusPause;
     if (text != 0) return text;
-    if (w[3] & 0x1) return kStatusPause;
+    if (w[3] & 0x1) return ids::str::kStatusPause;
 
     auto offline = reader.QueueWorksOffline();
-    if (!offline) return kStatusUnknown;
-    return *offline ? kStatusOffline : kStatusReady;
+    if (!offline) return ids::str::kStatusUnknown;
+    return *offline ? ids::str::kStatusOffline : ids::str::kStatusReady;
 }
 
 }  // namespace ov::shell

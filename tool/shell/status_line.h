@@ -1,8 +1,9 @@
 #pragma once
 // The status line's text: the printer status record maps to a spooler
 // printer-status code through an ordered bit table, and the code to one of
-// the texts 7736-7763; a few record states and the spooler's "work offline"
-// attribute override it. The values are read through StatusValueReader so
+// the status texts
+// (str::kStatusReady to str::kStatusError); a few record states and the
+// spooler's "work offline" attribute override it. The values are read through StatusValueReader so
 // the computation runs the same against the status manager and in tests.
 
 #include <array>
@@ -18,16 +19,6 @@ struct PrinterContext;
 }
 
 namespace ov::shell {
-
-// Text ids of the status line.
-inline constexpr int kStatusReady = 7736;
-inline constexpr int kStatusPowerOff = 7737;
-inline constexpr int kStatusPause = 7739;
-inline constexpr int kStatusOffline = 7744;
-inline constexpr int kStatusWarmingUp = 7753;
-inline constexpr int kStatusOutOfToner = 7755;
-inline constexpr int kStatusUnknown = 7761;
-inline constexpr int kStatusError = 7763;
 
 // Spooler printer-status codes used by the tables.
 inline constexpr std::uint32_t kPsPaused = 0x1;

@@ -3,6 +3,7 @@
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
 #include "platform/ui/msgbox.h"
+#include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/shell/command_line.h"
 #include "tool/shell/dialog_resources.h"
@@ -11,6 +12,8 @@
 #include "tool/shell/vigilor_registry.h"
 
 namespace ov::shell {
+
+namespace ids = res::vantrel;
 
 namespace {
 
@@ -98,12 +101,12 @@ bool VantrelApp::CheckSingleInstance(std::u16string_view printer) {
 }
 
 void VantrelApp::ShowNoPrinters(const UiLanguage& language) {
-    ui::MessageBox(0, language.LoadString(kNoPrintersMessage), language.LoadString(kVantrelCaption),
-                   ui::MB_OK | ui::MB_ICONWARNING);
+    ui::MessageBox(0, language.LoadString(ids::str::kNoSupportedPrinters),
+                   language.LoadString(ids::str::kVantrelCaption), ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 void VantrelApp::RunMainWindow(const StartValues& start, const UiLanguage& language) {
-    const auto tmpl = LoadDialogTemplate(language, kMainWindowDialogId);
+    const auto tmpl = LoadDialogTemplate(language, ids::dlg::kMainWindow);
     if (!tmpl) return;
     runner_(*this, start, *tmpl);
 }
@@ -180,7 +183,7 @@ int VantrelApp::Run(std::u16string_view command_line) {
         bidi_.SetJournalDir(bidi_journal_dir_);
     }
     bidi_.Suspend(printer, port);
-    RegisterVantrelWindowClass(LoadImage(language, kAppIconId, ui::Image::Kind::Icon));
+    RegisterVantrelWindowClass(LoadImage(language, ids::img::kAppIcon, ui::Image::Kind::Icon));
 
     start.printer_name = printer;
     if (!end_requested()) RunMainWindow(start, language);

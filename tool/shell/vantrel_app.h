@@ -35,8 +35,6 @@
 
 namespace ov::shell {
 
-inline constexpr int kMainWindowDialogId = 101;
-inline constexpr std::uint32_t kAppIconId = 153;
 // Longest printer name served; a longer one is refused rather than cut,
 // since a cut name would name another queue.
 inline constexpr std::size_t kMaxPrinterNameChars = 259;
