@@ -296,14 +296,14 @@ TEST_F(ChartTest, FilesThatCannotBePrintedFail) {
 
 TEST_F(ApplyTest, JobSendDeliversTheBytes) {
     const std::vector<std::uint8_t> job = {0x1B, 'E', 0, 1, 2, 0xFF};
-    EXPECT_TRUE(
-        RequestJobSend(page_->requester(), job, ReadinessClass::kAnyState, kFlagNoPanelLock));
+    EXPECT_EQ(RequestJobSend(page_->requester(), job, ReadinessClass::kAnyState, kFlagNoPanelLock),
+              ExchangeResult::kDone);
     EXPECT_EQ(fake_.OneWayBytes(), std::vector<std::vector<std::uint8_t>>{job});
     EXPECT_EQ(ctx_.progress_window.load(), 0u);
 
     fake_.ScriptWriteResults(std::vector<int>(7, OVSRM_BUSY));
-    EXPECT_FALSE(
-        RequestJobSend(page_->requester(), job, ReadinessClass::kAnyState, kFlagNoPanelLock));
+    EXPECT_EQ(RequestJobSend(page_->requester(), job, ReadinessClass::kAnyState, kFlagNoPanelLock),
+              ExchangeResult::kFailed);
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kSendBusy)});
 }
 

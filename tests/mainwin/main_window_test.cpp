@@ -55,6 +55,20 @@ TEST_F(MainWindowTest, ShowsTabsTitleAndTheRequestedPage) {
             }});
 }
 
+TEST_F(MainWindowTest, PagesReachTheResolverAndTheProgramLauncher) {
+    sys::RecordingProcessLauncher launcher;
+    MainWindowServices services = Services();
+    services.launcher = &launcher;
+    link::LinkServices handed;
+    MainWindow window(Start(), UiLanguage(), services, [&](const link::LinkServices& s) {
+        handed = s;
+        return PageFactory(MakeEmptyPage);
+    });
+    EXPECT_EQ(handed.resolver, &resolver);
+    EXPECT_EQ(handed.launcher, &launcher);
+    EXPECT_EQ(handed.lang_id, UiLanguage().LangId());
+}
+
 TEST_F(MainWindowTest, RunningTestBlocksTabChangesAndClosing) {
     MainWindow window(Start(), UiLanguage(), Services());
     RunWith(

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/net/resolver.h"
 #include "platform/res/language.h"
+#include "platform/sys/process.h"
 #include "tool/link/panel_lock.h"
 #include "tool/link/readiness.h"
 
@@ -47,6 +49,13 @@ enum class ExchangeResult {
     kNotRun,
 };
 
+// How a dialog-less exchange ended: VLM_EXCHANGE_DONE's wParam.
+enum class DirectOutcome : int {
+    kFailed = 0,  // failed or refused (the panel-lock state says whether by the password)
+    kDone = 1,
+    kBusy = 2,  // the Vigilor service was busy with the printer
+};
+
 // Outcomes. A refused request ends with its flags word instead.
 inline constexpr int kOutcomeFailed = 0;
 inline constexpr int kOutcomeDone = 1;
@@ -81,6 +90,12 @@ struct LinkServices {
     Spooler* spooler = nullptr;
     // Scrambling key of the panel-lock password (ReadPanelKey).
     PanelKey panel_key = kDefaultPanelKey;
+    // The served printer's driver (model) name: its per-model registry key.
+    std::u16string driver_name{};
+    // Name resolution and program start for the pages that need them; none:
+    // the pages go without.
+    net::Resolver* resolver = nullptr;
+    sys::ProcessLauncher* launcher = nullptr;
 };
 
 }  // namespace ov::link

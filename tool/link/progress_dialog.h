@@ -5,14 +5,14 @@
 // Enter and Escape do nothing, so only the worker's VLM_PROGRESS_END (or the
 // main window's, when the Vantrel closes) ends it.
 //
-//   VLM_PROGRESS_INIT (1326)  wParam min, lParam max: text "Get Printer
-//                             Information.", bar range, position 0
-//   VLM_PROGRESS_STEP (1327)  wParam 1: asks whether to restart the printer
-//                             (answer 1 yes, 0 no); 2 to 5: sets the step text;
-//                             0 and 2 to 5 advance the bar
-//   VLM_PROGRESS_END  (1328)  wParam the outcome: ends the dialog with OK on
-//                             success, else with Cancel after a warning that
-//                             depends on the outcome
+//   VLM_PROGRESS_INIT  wParam min, lParam max: text "Get Printer
+//                    Information.", bar range, position 0
+//   VLM_PROGRESS_STEP  wParam 1: asks whether to restart the printer
+//                    (answer 1 yes, 0 no); 2 to 5: sets the step text;
+//                    0 and 2 to 5 advance the bar
+//   VLM_PROGRESS_END   wParam the outcome: ends the dialog with OK on
+//                    success, else with Cancel after a warning that
+//                    depends on the outcome
 //
 // When the Vantrel closes, the main window clears the context's owner window,
 // sets the closing flag and sends VLM_PROGRESS_END with -1: the dialog then

@@ -255,8 +255,8 @@ void RunFileWorker(ProgressJob& job) {
     job.End(outcome);
 }
 
-bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job,
-                    ReadinessClass readiness_class, std::uint32_t flags) {
+ExchangeResult RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job,
+                              ReadinessClass readiness_class, std::uint32_t flags) {
     page.EnsureBridge();
     ExchangeRequest request;
     request.mode = ExchangeMode::kSendFile;
@@ -265,7 +265,7 @@ bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job,
     ProgressDialog dialog(page, request, false, std::vector<std::uint8_t>(job.begin(), job.end()));
     const ui::INT_PTR result = dialog.Run(page.window());
     page.context().progress_window.store(0);
-    return result == ui::IDOK;
+    return result == ui::IDOK ? ExchangeResult::kDone : ExchangeResult::kFailed;
 }
 
 }  // namespace ov::link

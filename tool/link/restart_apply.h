@@ -51,9 +51,9 @@ int RunJobStep(ProgressJob& job);
 std::optional<std::u16string> PaperFilePath(std::u16string_view pattern, std::uint16_t paper_size);
 
 // Sends a print job held in memory behind the progress dialog (mode 3) for
-// `page`, on the user-interface thread; true when it ended with OK. It
-// neither uses the progress event nor disables windows itself.
-bool RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job,
-                    ReadinessClass readiness_class, std::uint32_t flags);
+// `page`, on the user-interface thread: kDone when it ended with OK, else
+// kFailed. It neither uses the progress event nor disables windows itself.
+ExchangeResult RequestJobSend(ExchangeRequester& page, std::span<const std::uint8_t> job,
+                              ReadinessClass readiness_class, std::uint32_t flags);
 
 }  // namespace ov::link

@@ -10,6 +10,7 @@
 #include "resources/vantrel_ids.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_engine.h"
+#include "tool/link/restart_apply.h"
 #include "tool/shell/controls.h"
 #include "tool/shell/dialog_resources.h"
 
@@ -170,6 +171,9 @@ ui::INT_PTR SettingsPage::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, u
             return 0;
         case vantrel::VLM_PAGE_RELOAD:
             Refresh();
+            return 0;
+        case vantrel::VLM_EXCHANGE_DONE:
+            OnExchangeDone(static_cast<link::DirectOutcome>(wParam));
             return 0;
         case vantrel::VLM_PJL_REPLY:
             return vantrel::ToResult(OnReply(reinterpret_cast<const ReplyList*>(wParam), lParam));
@@ -332,7 +336,7 @@ vantrel::ReplyAnswer SettingsPage::OnReply(const ReplyList* list, ui::LPARAM lPa
     const QueryTable table = verify_pass ? RequeryTable() : FullReadTable();
     // An incomplete reply leaves everything as it is, the phase included: the
     // engine reads on and delivers the longer reply.
-    if (!IsReplyComplete(*list, table)) return vantrel::ReplyAnswer::kIncomplete;
+    if (!ReplyComplete(*list, table)) return vantrel::ReplyAnswer::kIncomplete;
     if (lists)
         two_phase_.OnPhaseTwoReply(*lists, context_->auto_power_off, context_->new_firmware.load());
 
@@ -399,7 +403,7 @@ void SettingsPage::OnCommand(int id, int code) {
     }
     if (IsApplyButton(id)) {
         if (code == ui::BN_CLICKED)
-            Apply(id == ids::ctl::kRestartButton || id == ids::ctl::kSecondRestartButton);
+            RunApply(id == ids::ctl::kRestartButton || id == ids::ctl::kSecondRestartButton);
         return;
     }
     if (quiet_ > 0) return;
@@ -430,7 +434,7 @@ void SettingsPage::OnCommand(int id, int code) {
     OnEdited(id, code);
 }
 
-void SettingsPage::Apply(bool restart_now) {
+void SettingsPage::RunApply(bool restart_now) {
     if (!ValidateInputs()) return;
     const std::u16string command = BuildCommands(restart_now);
     if (!ApplyNeedsExchange(command, restart_now)) {
@@ -637,6 +641,13 @@ link::ExchangeResult SettingsPage::StartApply(link::ReadinessClass readiness_cla
                                               std::u16string_view command) {
     return Exchange(
         ApplyRequest(readiness_class, restart_now, flags, requery, std::u16string(command)));
+}
+
+link::ExchangeResult SettingsPage::SendJob(std::span<const std::uint8_t> job,
+                                           link::ReadinessClass readiness_class,
+                                           std::uint32_t flags) {
+    if (!requester_ || !Alive()) return link::ExchangeResult::kNotRun;
+    return link::RequestJobSend(*requester_, job, readiness_class, flags);
 }
 
 link::ExchangeResult SettingsPage::SendOneWay(std::u16string_view command) {

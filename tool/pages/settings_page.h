@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,6 +146,21 @@ class SettingsPage : public shell::HostedPage {
     // The re-query reads what a complete read reads: the query table, or the
     // phase-2 list chosen for the printer.
     virtual QueryTable RequeryTable() const { return FullReadTable(); }
+    // Whether a reply holds everything `table` asks for; the query tables'
+    // completeness check by default. Pages whose replies follow no table
+    // (running reports of the printer) or that accept either of two tables
+    // decide themselves.
+    virtual bool ReplyComplete(const ReplyList& list, QueryTable table) const {
+        return IsReplyComplete(list, table);
+    }
+    // A dialog-less exchange of the page ended (VLM_EXCHANGE_DONE); the page
+    // enables again what it disabled and reports the outcome.
+    virtual void OnExchangeDone(link::DirectOutcome outcome) { (void)outcome; }
+    // Apply (buttons 50 and 51) and Restart-and-apply (52, 53): validates,
+    // builds the commands and asks for the apply exchange. A page with an
+    // apply flow of its own overrides it and may call it.
+    virtual void RunApply(bool restart_now);
+
     // A settings control was edited (after the apply buttons were enabled),
     // or any other command arrived; pages enable dependent controls here.
     virtual void OnEdited(int control_id, int code) {
@@ -204,9 +220,15 @@ class SettingsPage : public shell::HostedPage {
                                     std::uint32_t flags, QueryTable requery,
                                     std::u16string_view command);
     link::ExchangeResult SendOneWay(std::u16string_view command);
+    // A print job held in memory, behind the progress dialog.
+    link::ExchangeResult SendJob(std::span<const std::uint8_t> job,
+                                 link::ReadinessClass readiness_class, std::uint32_t flags);
     link::ExchangeResult Exchange(const link::ExchangeRequest& request);
     // Handed to the engine with the next exchange, which then offers a restart.
     void SetRestartAdvised(bool advised);
+
+    // The page's window exists (an exchange may have outlived it).
+    bool Alive() const;
 
     // Posts to the main window (the page's grandparent).
     void PostToMain(const std::vector<PostedMessage>& posts) const;
@@ -222,7 +244,6 @@ class SettingsPage : public shell::HostedPage {
     void Refresh();
     void ReadFailed();
     vantrel::ReplyAnswer OnReply(const ReplyList* list, ui::LPARAM lParam);
-    void Apply(bool restart_now);
     void OnCommand(int id, int code);
     void ScrollTo(int position);
     void OnScroll(PageScroll::Request request, int thumb = 0);
@@ -230,7 +251,6 @@ class SettingsPage : public shell::HostedPage {
     void StartPhaseTwo(bool with_auto_off);
     void DeferPhaseTwo(bool with_auto_off);
     void CopyCombo(int combo_id);
-    bool Alive() const;
     // Programmatic control changes (initialisation, display) are not edits.
     class Quiet;
 

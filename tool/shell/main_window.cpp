@@ -101,6 +101,10 @@ MainWindow::MainWindow(StartValues start, UiLanguage language, MainWindowService
     link_services_.spooler = &link_spooler_;
     link_services_.panel_key =
         app ? link::ReadPanelKey(registry, app->model_key()) : link::kDefaultPanelKey;
+    link_services_.driver_name = app ? app->model_key() : std::u16string();
+    link_services_.resolver = &resolver_;
+    link_services_.launcher =
+        services_.launcher ? services_.launcher : &sys::DefaultProcessLauncher();
 
     std::u16string configured = services_.help_file;
     if (configured.empty() && app) configured = app->help_file_path();

@@ -79,6 +79,8 @@ struct MainWindowServices {
     net::Resolver* resolver = nullptr;
     reg::Registry* registry = nullptr;
     sys::Shell* shell = nullptr;
+    // Starts the programs that pages open; none: the system's.
+    sys::ProcessLauncher* launcher = nullptr;
     // The help file; empty: the application's, else the installed help.
     std::u16string help_file;
     std::u16string polling_mutex = std::u16string(kPollingMutexName);
