@@ -63,13 +63,15 @@ inline constexpr int kOutcomeBusy = 2;
 // VLM_PROGRESS_END from the main window when the Vantrel closes.
 inline constexpr int kOutcomeClosing = -1;
 
-// Step codes of VLM_PROGRESS_STEP.
-inline constexpr int kStepAdvance = 0;
-inline constexpr int kStepAskRestart = 1;
-inline constexpr int kStepGetInfo = 2;
-inline constexpr int kStepSetInfo = 3;
-inline constexpr int kStepSendInfo = 4;
-inline constexpr int kStepCheckPassword = 5;
+// What a worker tells its progress dialog (VLM_PROGRESS_STEP's wParam).
+enum class ProgressStep : int {
+    kAdvance = 0,     // one step further
+    kAskRestart = 1,  // ask whether to restart the printer: 1 yes, 0 no
+    kGetInfo = 2,     // the steps that also show what is being done
+    kSetInfo = 3,
+    kSendInfo = 4,
+    kCheckPassword = 5,
+};
 
 // What a page hands the engine with each request.
 struct ExchangeRequest {

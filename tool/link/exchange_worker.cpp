@@ -40,9 +40,9 @@ void ProgressJob::Init(int min, int max) const {
                     static_cast<ui::LPARAM>(max));
 }
 
-ui::LRESULT ProgressJob::Step(int code) const {
+ui::LRESULT ProgressJob::Step(ProgressStep step) const {
     return ui::SendMessage(dialog.load(), vantrel::VLM_PROGRESS_STEP,
-                           static_cast<ui::WPARAM>(code));
+                           static_cast<ui::WPARAM>(step));
 }
 
 void ProgressJob::End(int outcome) const {
@@ -53,7 +53,7 @@ int CheckReadiness(ProgressJob& job) {
     vantrel::PrinterContext& ctx = job.ctx;
     const StopCheck stop = job.Stop();
     if (job.Stopped()) return kOutcomeFailed;
-    job.Step(kStepAdvance);
+    job.Step(ProgressStep::kAdvance);
     int result = kOutcomeFailed;
     for (int pass = 0; pass < kReadinessPasses; ++pass) {
         if (ctx.address_changed.load()) {
@@ -82,7 +82,7 @@ int CheckReadiness(ProgressJob& job) {
     }
     ctx.address_changed.store(false);
     if (job.Stopped()) return kOutcomeFailed;
-    job.Step(kStepAdvance);
+    job.Step(ProgressStep::kAdvance);
     return result;
 }
 
@@ -95,7 +95,7 @@ int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
     int result = kOutcomeFailed;
     for (int cycle = 0;;) {
         if (job.Stopped()) break;
-        job.Step(kStepAdvance);
+        job.Step(ProgressStep::kAdvance);
         Pause(kBeforeReadMs, stop);
         relay.AskForReply();
         if (job.Stopped()) break;
@@ -115,7 +115,7 @@ int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
             } else {
                 reader.Release();
                 if (job.Stopped()) break;
-                job.Step(kStepAdvance);
+                job.Step(ProgressStep::kAdvance);
                 if (job.Stopped()) break;
                 const ui::LRESULT answer =
                     ui::SendMessage(job.page_window, vantrel::VLM_PJL_REPLY,
@@ -163,7 +163,7 @@ void RunQueryWorker(ProgressJob& job) {
             return;
         }
     }
-    job.Step(kStepGetInfo);
+    job.Step(ProgressStep::kGetInfo);
     int outcome = ApplySettings(job, ExchangeMode::kQuery);
     if (outcome == kOutcomeFailed && ServiceBusy(StatusOf(job.ctx))) outcome = kOutcomeBusy;
     if (outcome == kOutcomeDone && ReadReplies(job, 0) == kOutcomeFailed) outcome = kOutcomeFailed;

@@ -71,7 +71,7 @@ struct ProgressJob {
 
     void Init(int min, int max) const;
     // VLM_PROGRESS_STEP; returns the dialog's answer.
-    ui::LRESULT Step(int code) const;
+    ui::LRESULT Step(ProgressStep step) const;
     void End(int outcome) const;
 };
 

@@ -110,7 +110,8 @@ void PasswordDialog::OnInit() {
     if (!ctx.panel_lock_password.empty()) {
         SetSubmission(ctx.panel_lock_password);
         if (const ui::HWND progress = ctx.progress_window.load())
-            ui::PostMessage(progress, vantrel::VLM_PROGRESS_STEP, kStepCheckPassword);
+            ui::PostMessage(progress, vantrel::VLM_PROGRESS_STEP,
+                            static_cast<ui::WPARAM>(ProgressStep::kCheckPassword));
         auto_sent_ = true;
         RunDirectExchange(*this, SnapshotRequest(*this));
     }

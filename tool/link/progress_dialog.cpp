@@ -23,15 +23,15 @@ int OutcomeOf(ui::WPARAM wParam) {
     return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam)));
 }
 
-int StepTextId(int code) {
-    switch (code) {
-        case kStepGetInfo:
+int StepTextId(ProgressStep step) {
+    switch (step) {
+        case ProgressStep::kGetInfo:
             return ids::str::kGetInfo;
-        case kStepSetInfo:
+        case ProgressStep::kSetInfo:
             return ids::str::kSetInfo;
-        case kStepSendInfo:
+        case ProgressStep::kSendInfo:
             return ids::str::kSendInfo;
-        case kStepCheckPassword:
+        case ProgressStep::kCheckPassword:
             return ids::str::kCheckPassword;
         default:
             return 0;
@@ -103,7 +103,7 @@ ui::INT_PTR ProgressDialog::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
             OnInit(static_cast<int>(wParam), static_cast<int>(lParam));
             return 0;
         case vantrel::VLM_PROGRESS_STEP:
-            return OnStep(static_cast<int>(wParam));
+            return OnStep(static_cast<ProgressStep>(wParam));
         case vantrel::VLM_PROGRESS_END:
             OnEnd(OutcomeOf(wParam));
             return 0;
@@ -155,16 +155,16 @@ void ProgressDialog::OnInit(int min, int max) {
     steps_ = 0;
 }
 
-ui::LRESULT ProgressDialog::OnStep(int code) {
+ui::LRESULT ProgressDialog::OnStep(ProgressStep step) {
     const std::uint16_t lang = job_->requester.services().lang_id;
-    if (code == kStepAskRestart) {
+    if (step == ProgressStep::kAskRestart) {
         const int answer =
             ShowLinkMessage(hwnd_, lang, ids::str::kAskRestart, ui::MB_YESNO | ui::MB_ICONQUESTION);
         return answer == ui::IDYES ? 1 : 0;
     }
-    if (const int text = StepTextId(code)) {
+    if (const int text = StepTextId(step)) {
         ui::SetDlgItemText(hwnd_, ids::ctl::kProgressText, LinkText(lang, text));
-    } else if (code != kStepAdvance) {
+    } else if (step != ProgressStep::kAdvance) {
         return 0;
     }
     ++steps_;

@@ -50,7 +50,7 @@ class ProgressDialog {
     ui::INT_PTR Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
     void StartWorker();
     void OnInit(int min, int max);
-    ui::LRESULT OnStep(int code);
+    ui::LRESULT OnStep(ProgressStep step);
     void OnEnd(int outcome);
     void Repaint();
 

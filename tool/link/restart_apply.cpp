@@ -137,7 +137,7 @@ void RunApplyWorker(ProgressJob& job) {
             return;
         }
     }
-    job.Step(mode == ExchangeMode::kApply ? kStepSetInfo : kStepSendInfo);
+    job.Step(mode == ExchangeMode::kApply ? ProgressStep::kSetInfo : ProgressStep::kSendInfo);
     int outcome = ApplySettings(job, mode);
     if (outcome != kOutcomeDone) {
         job.success.store(false);
@@ -145,7 +145,7 @@ void RunApplyWorker(ProgressJob& job) {
         return;
     }
     if (!job.restart_now && job.restart_advised) {
-        if (job.Step(kStepAskRestart) == 1) {
+        if (job.Step(ProgressStep::kAskRestart) == 1) {
             job.restart_advised = false;
             job.restart_now = 1;
         }
@@ -234,7 +234,7 @@ int RunJobStep(ProgressJob& job) {
         result = spooled ? kOutcomeDone : kOutcomeFailed;
     }
     if (job.Stopped()) return kOutcomeFailed;
-    job.Step(kStepAdvance);
+    job.Step(ProgressStep::kAdvance);
     return result;
 }
 
@@ -246,7 +246,7 @@ void RunFileWorker(ProgressJob& job) {
             return;
         }
     }
-    job.Step(kStepSendInfo);
+    job.Step(ProgressStep::kSendInfo);
     const int outcome = RunJobStep(job);
     if (outcome == kOutcomeDone) {
         WaitReady(job, kJobReadyPasses);
