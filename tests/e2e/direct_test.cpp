@@ -40,7 +40,7 @@ TEST_F(DirectRequestTest, AMachineCheckIsFollowedReportByReportToItsEnd) {
         return !page_->done.empty();
     }));
 
-    EXPECT_EQ(page_->done, std::vector<int>{link::kOutcomeDone});
+    EXPECT_EQ(page_->done, std::vector<link::Outcome>{link::Outcome::Done()});
     std::vector<ReplyEntry> expected = {{u"@PJL IWAIOTCHECK FUNCTION", u"0"}};
     for (int step = 1; step < kCheckSteps; ++step)
         expected.push_back({kDiagKey, u"DIAGSTATUS=6\r\nFUNCTION=MAINMTR"});

@@ -158,8 +158,8 @@ ui::LRESULT TestPage::Handle(ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam)
             return answer ? answer(*list, lParam) : 0;
         }
         case vantrel::VLM_EXCHANGE_DONE:
-            done.push_back(static_cast<int>(wParam));
-            if (on_done) on_done(static_cast<int>(wParam));
+            done.push_back(Outcome::FromParam(wParam));
+            if (on_done) on_done(Outcome::FromParam(wParam));
             return 0;
         default:
             return 0;

@@ -90,14 +90,14 @@ class TestPage {
     // Answer to VLM_PJL_REPLY (default: 0, accepted).
     std::function<ui::LRESULT(const ReplyList&, ui::LPARAM)> answer;
     // Called with each VLM_EXCHANGE_DONE outcome.
-    std::function<void(int)> on_done;
+    std::function<void(Outcome)> on_done;
 
     struct Delivery {
         std::vector<ReplyEntry> entries;
         ui::LPARAM lparam = 0;
     };
     std::vector<Delivery> deliveries;
-    std::vector<int> done;
+    std::vector<Outcome> done;
 
   private:
     static ui::LRESULT Proc(ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM);

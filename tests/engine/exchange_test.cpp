@@ -332,14 +332,16 @@ TEST_F(ExchangeTest, RequestsWhileTheVantrelClosesDoNothing) {
 
 class DirectTest : public ExchangeTest {
   protected:
-    int RunDirect(TestPage& page, std::uint32_t flags, std::u16string_view command) {
+    std::optional<Outcome> RunDirect(TestPage& page, std::uint32_t flags,
+                                     std::u16string_view command) {
         page.done.clear();
         EXPECT_EQ(RequestExchange(page.requester(), testing::MakeRequest(ExchangeMode::kDirect,
                                                                          ReadinessClass::kAnyState,
                                                                          0, flags, command, u"")),
                   ExchangeResult::kDone);
         EXPECT_TRUE(PumpUntil([&] { return !page.done.empty(); }));
-        return page.done.empty() ? -100 : page.done.front();
+        if (page.done.empty()) return std::nullopt;
+        return page.done.front();
     }
 };
 
@@ -351,7 +353,7 @@ TEST_F(DirectTest, OutcomesArriveAsExchangeDone) {
         std::u16string command;
         std::vector<int> write_script;
         int poll_limit;
-        int outcome;
+        Outcome outcome;
         std::u16string start_key;
     };
     const std::vector<Case> cases = {
@@ -360,30 +362,30 @@ TEST_F(DirectTest, OutcomesArriveAsExchangeDone) {
          kDeviceQuery,
          {},
          -1,
-         kOutcomeDone,
+         Outcome::Done(),
          u"VantrelUstatusStart_MC"},
         {"sent as Send",
          kFlagSendExchange,
          kDeviceQuery,
          {},
          -1,
-         kOutcomeDone,
+         Outcome::Done(),
          u"VantrelUstatusStart_Send"},
         {"busy", kFlagNoPanelLock, kDeviceQuery, std::vector<int>(7, OVSRM_BUSY_POLLING), -1,
-         kOutcomeBusy, u""},
+         Outcome::Busy(), u""},
         {"no answer within the poll limit",
          kFlagNoPanelLock,
          kTimeoutQuery,
          {},
          2,
-         kOutcomeFailed,
+         Outcome::Failed(),
          u"VantrelUstatusStart_MC"},
         {"no answer at all",
          kFlagNoPanelLock,
          kTimeoutQuery,
          {},
          -1,
-         kOutcomeFailed,
+         Outcome::Failed(),
          u"VantrelUstatusStart_MC"},
     };
     for (const Case& c : cases) {
@@ -514,7 +516,7 @@ class MachineCheckTest : public DirectTest {
         };
     }
 
-    int RunCheck() { return RunDirect(*page_, kFlagNoPanelLock, kMachineCheck); }
+    std::optional<Outcome> RunCheck() { return RunDirect(*page_, kFlagNoPanelLock, kMachineCheck); }
 
     // The page saw each report alone, in order, the first `n` of them.
     void ExpectEachReportAlone(std::size_t n) const {
@@ -566,7 +568,7 @@ TEST_F(MachineCheckTest, EachReportReachesThePageOnce) {
     ASSERT_NO_FATAL_FAILURE(
         Prepare({kCheckRunning, kCheckWaiting, kCheckRunning, kCheckOver}, {0, 0, 0, 0, 0}));
 
-    EXPECT_EQ(RunCheck(), kOutcomeDone);
+    EXPECT_EQ(RunCheck(), Outcome::Done());
 
     ExpectEachReportAlone(5);
     EXPECT_FALSE(fake_.ExchangeOpen());
@@ -577,7 +579,7 @@ struct PollCase {
     Quiet quiet;
     std::vector<int> statuses;  // DIAGSTATUS of the progress reports
     std::vector<int> empties;   // empty polls before the answer and before each report
-    int outcome;
+    Outcome outcome;
     std::size_t delivered;  // replies that reach the page
 };
 
@@ -611,20 +613,20 @@ std::vector<int> LongCheck() {
 INSTANTIATE_TEST_SUITE_P(
     MachineCheck, EmptyPollTest,
     ::testing::Values(PollCase{"NothingReadSixTimesBeforeEachReply", Quiet::kNothingRead,
-                               LongCheck(), std::vector<int>(11, 6), kOutcomeDone, 11},
+                               LongCheck(), std::vector<int>(11, 6), Outcome::Done(), 11},
                       PollCase{"NothingReadSevenTimesInARow",
                                Quiet::kNothingRead,
                                {kCheckRunning, kCheckOver},
                                {0, 3, 7},
-                               kOutcomeFailed,
+                               Outcome::Failed(),
                                2},
                       PollCase{"SameTextSixTimesBeforeEachReply", Quiet::kSameText, LongCheck(),
-                               std::vector<int>(11, 6), kOutcomeDone, 11},
+                               std::vector<int>(11, 6), Outcome::Done(), 11},
                       PollCase{"SameTextSevenTimesInARow",
                                Quiet::kSameText,
                                {kCheckRunning, kCheckOver},
                                {0, 3, 7},
-                               kOutcomeFailed,
+                               Outcome::Failed(),
                                2}),
     [](const ::testing::TestParamInfo<PollCase>& info) { return std::string(info.param.name); });
 

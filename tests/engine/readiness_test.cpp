@@ -89,41 +89,59 @@ TEST(ReadinessTest, StatusBits) {
 TEST(FailureTextTest, ByOutcomeModeAndPanelLockState) {
     struct Case {
         const char* name;
-        int outcome;
+        Outcome outcome;
         ExchangeMode mode;
         vantrel::PanelLockState panel_state;
         int text;
     };
     const Case cases[] = {
-        {"busy query", 2, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
+        {"busy query", Outcome::Busy(), ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
          ids::str::kQueryBusy},
-        {"busy apply", 2, ExchangeMode::kApply, vantrel::PanelLockState::kUnknown,
+        {"busy apply", Outcome::Busy(), ExchangeMode::kApply, vantrel::PanelLockState::kUnknown,
          ids::str::kSendBusy},
-        {"busy chart", 2, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
+        {"busy chart", Outcome::Busy(), ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
          ids::str::kSendBusy},
-        {"registration feeder", 0x1000000, ExchangeMode::kOneWay, vantrel::PanelLockState::kUnknown,
-         ids::str::kSsfRegistration},
-        {"registration feeder wins", 0x1020000, ExchangeMode::kOneWay,
+        {"registration feeder", Outcome::Refused(0x1000000), ExchangeMode::kOneWay,
          vantrel::PanelLockState::kUnknown, ids::str::kSsfRegistration},
-        {"clean developer feeder", 0x20000, ExchangeMode::kOneWay,
+        {"registration feeder wins", Outcome::Refused(0x1020000), ExchangeMode::kOneWay,
+         vantrel::PanelLockState::kUnknown, ids::str::kSsfRegistration},
+        {"clean developer feeder", Outcome::Refused(0x20000), ExchangeMode::kOneWay,
          vantrel::PanelLockState::kUnknown, ids::str::kSsfCleanDeveloper},
-        {"paper size", 0x40000, ExchangeMode::kSendFile, vantrel::PanelLockState::kUnknown,
-         ids::str::kWrongPaperSize},
-        {"refused chart print", 0x4040000, ExchangeMode::kSendFile,
+        {"paper size", Outcome::Refused(0x40000), ExchangeMode::kSendFile,
          vantrel::PanelLockState::kUnknown, ids::str::kWrongPaperSize},
-        {"authentication", 3, ExchangeMode::kOneWay, vantrel::PanelLockState::kFailed,
-         ids::str::kAuthFailed},
-        {"query failed", 0, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
+        {"refused chart print", Outcome::Refused(0x4040000), ExchangeMode::kSendFile,
+         vantrel::PanelLockState::kUnknown, ids::str::kWrongPaperSize},
+        {"authentication", Outcome::Failed(), ExchangeMode::kOneWay,
+         vantrel::PanelLockState::kFailed, ids::str::kAuthFailed},
+        {"query failed", Outcome::Failed(), ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
          ids::str::kQueryFailed},
-        {"reader ran out", 1, ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
+        {"reader ran out", Outcome::Done(), ExchangeMode::kQuery, vantrel::PanelLockState::kUnknown,
          ids::str::kQueryFailed},
-        {"send failed", 0, ExchangeMode::kApply, vantrel::PanelLockState::kAbandoned,
-         ids::str::kSendFailed},
-        {"closing notice carries no flags", -1, ExchangeMode::kOneWay,
+        {"send failed", Outcome::Failed(), ExchangeMode::kApply,
+         vantrel::PanelLockState::kAbandoned, ids::str::kSendFailed},
+        {"closing notice carries no flags", Outcome::Closing(), ExchangeMode::kOneWay,
          vantrel::PanelLockState::kUnknown, ids::str::kSendFailed},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailureTextId(c.outcome, c.mode, c.panel_state), c.text) << c.name;
+}
+
+TEST(OutcomeTest, TravelsAsTheMessageParameter) {
+    const struct {
+        Outcome outcome;
+        ui::WPARAM param;
+    } cases[] = {
+        {Outcome::Failed(), 0},
+        {Outcome::Done(), 1},
+        {Outcome::Busy(), 2},
+        {Outcome::Refused(kFlagChoosePaperSize | kFlagSpoolFile), 0x4040000},
+        {Outcome::Closing(), 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.outcome.ToParam(), c.param);
+        EXPECT_EQ(Outcome::FromParam(c.param), c.outcome) << c.param;
+    }
+    EXPECT_EQ(Outcome::FromParam(3), Outcome::Failed()) << "no flag below the request flags";
 }
 
 }  // namespace

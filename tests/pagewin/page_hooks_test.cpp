@@ -46,7 +46,7 @@ class HookPage : public SettingsPage {
     HookPage() : SettingsPage(1, {}, 1) {}
 
     int stored = 0;
-    std::vector<link::DirectOutcome> done;
+    std::vector<link::Outcome> done;
     std::vector<bool> applies;  // restart_now of each
 
   protected:
@@ -63,7 +63,7 @@ class HookPage : public SettingsPage {
         ++stored;
         return vantrel::ReplyAnswer::kAccepted;
     }
-    void OnExchangeDone(link::DirectOutcome outcome) override { done.push_back(outcome); }
+    void OnExchangeDone(link::Outcome outcome) override { done.push_back(outcome); }
     void RunApply(bool restart_now) override { applies.push_back(restart_now); }
 };
 
@@ -90,13 +90,12 @@ TEST_F(PageHooksTest, ThePageDecidesWhenAReplyIsComplete) {
 }
 
 TEST_F(PageHooksTest, TheEndOfADialogLessExchangeReachesThePage) {
-    for (const auto outcome :
-         {link::DirectOutcome::kDone, link::DirectOutcome::kBusy, link::DirectOutcome::kFailed})
-        ui::PostMessage(hwnd_, vantrel::VLM_EXCHANGE_DONE, static_cast<ui::WPARAM>(outcome));
+    const std::vector<link::Outcome> outcomes = {link::Outcome::Done(), link::Outcome::Busy(),
+                                                 link::Outcome::Failed()};
+    for (const link::Outcome& outcome : outcomes)
+        ui::PostMessage(hwnd_, vantrel::VLM_EXCHANGE_DONE, outcome.ToParam());
     Pump();
-    EXPECT_EQ(page_.done, (std::vector<link::DirectOutcome>{link::DirectOutcome::kDone,
-                                                            link::DirectOutcome::kBusy,
-                                                            link::DirectOutcome::kFailed}));
+    EXPECT_EQ(page_.done, outcomes);
 }
 
 TEST_F(PageHooksTest, TheApplyButtonsRunThePagesOwnApply) {

@@ -16,10 +16,11 @@ void StartDirectExchange(ExchangeRequester& page) {
     const ui::HWND window = snapshot.window;
     sync::Thread thread =
         sync::Thread::Start([&page, snapshot = std::move(snapshot)]() mutable -> std::uint32_t {
-            return static_cast<std::uint32_t>(RunDirectExchange(page, std::move(snapshot)));
+            return static_cast<std::uint32_t>(
+                RunDirectExchange(page, std::move(snapshot)).ToParam());
         });
     if (!thread) {
-        ui::PostMessage(window, vantrel::VLM_EXCHANGE_DONE, kOutcomeFailed);
+        ui::PostMessage(window, vantrel::VLM_EXCHANGE_DONE, Outcome::Failed().ToParam());
         return;
     }
     page.AdoptWorker(std::move(thread));

@@ -131,14 +131,47 @@ bool PrinterReady(const vantrel::PrinterContext& ctx, ReadinessClass readiness_c
     return IsReady(readiness_class, fw, supplies);
 }
 
-int WriteResultCode(const WriteResult& r) {
+ui::WPARAM Outcome::ToParam() const {
+    switch (kind_) {
+        case Kind::kDone:
+            return 1;
+        case Kind::kBusy:
+            return 2;
+        case Kind::kRefused:
+            return flags_;
+        case Kind::kClosing:
+            return static_cast<ui::WPARAM>(static_cast<std::uint32_t>(-1));
+        case Kind::kFailed:
+            break;
+    }
+    return 0;
+}
+
+Outcome Outcome::FromParam(ui::WPARAM param) {
+    const auto word = static_cast<std::uint32_t>(param);
+    switch (word) {
+        case 0:
+            return Failed();
+        case 1:
+            return Done();
+        case 2:
+            return Busy();
+        case 0xFFFFFFFFu:
+            return Closing();
+        default:
+            // Request flags start at 0x20000; anything else below is a failure.
+            return word >= 0x20000 ? Refused(word) : Failed();
+    }
+}
+
+Outcome WriteResultCode(const WriteResult& r) {
     switch (r.outcome) {
         case WriteOutcome::kDone:
-            return kOutcomeDone;
+            return Outcome::Done();
         case WriteOutcome::kBusy:
-            return kOutcomeBusy;
+            return Outcome::Busy();
         default:
-            return kOutcomeFailed;
+            return Outcome::Failed();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/sync/thread.h"
 #include "platform/ui/dialog.h"
 #include "tool/base/printer_context.h"
+#include "tool/link/exchange_types.h"
 #include "tool/link/readiness.h"
 #include "tool/link/relay.h"
 
@@ -66,7 +67,7 @@ ErrSupplies ReadSupplyErrors(const vantrel::PrinterContext& ctx);
 bool PrinterReady(const vantrel::PrinterContext& ctx, ReadinessClass readiness_class);
 
 // 1 done, 2 busy, 0 failed or stopped.
-int WriteResultCode(const WriteResult& r);
+Outcome WriteResultCode(const WriteResult& r);
 
 // Texts and templates of the printer link in a language.
 std::u16string LinkText(std::uint16_t lang_id, int id);

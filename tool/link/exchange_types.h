@@ -9,6 +9,7 @@
 #include "platform/net/resolver.h"
 #include "platform/res/language.h"
 #include "platform/sys/process.h"
+#include "platform/ui/types.h"
 #include "tool/link/panel_lock.h"
 #include "tool/link/readiness.h"
 
@@ -49,19 +50,37 @@ enum class ExchangeResult {
     kNotRun,
 };
 
-// How a dialog-less exchange ended: VLM_EXCHANGE_DONE's wParam.
-enum class DirectOutcome : int {
-    kFailed = 0,  // failed or refused (the panel-lock state says whether by the password)
-    kDone = 1,
-    kBusy = 2,  // the Vigilor service was busy with the printer
-};
+// How an exchange ended: done, failed (the panel-lock state says whether the
+// password was refused), the Vigilor service busy with the printer, refused
+// for a reason that a request flag names, or cut short because the Vantrel
+// closes. It travels as VLM_PROGRESS_END's and VLM_EXCHANGE_DONE's wParam:
+// 1 done, 0 failed, 2 busy, the request's flags word for a refusal, -1 closing.
+class Outcome {
+  public:
+    enum class Kind { kFailed, kDone, kBusy, kRefused, kClosing };
 
-// Outcomes. A refused request ends with its flags word instead.
-inline constexpr int kOutcomeFailed = 0;
-inline constexpr int kOutcomeDone = 1;
-inline constexpr int kOutcomeBusy = 2;
-// VLM_PROGRESS_END from the main window when the Vantrel closes.
-inline constexpr int kOutcomeClosing = -1;
+    constexpr Outcome() = default;
+    static constexpr Outcome Failed() { return Outcome(Kind::kFailed); }
+    static constexpr Outcome Done() { return Outcome(Kind::kDone); }
+    static constexpr Outcome Busy() { return Outcome(Kind::kBusy); }
+    static constexpr Outcome Closing() { return Outcome(Kind::kClosing); }
+    // Refused; `flags` holds the request flag that says why.
+    static constexpr Outcome Refused(std::uint32_t flags) { return Outcome(Kind::kRefused, flags); }
+
+    constexpr Kind kind() const { return kind_; }
+    constexpr bool done() const { return kind_ == Kind::kDone; }
+    // The flags word of a refusal; 0 otherwise.
+    constexpr std::uint32_t refusal() const { return flags_; }
+    constexpr bool operator==(const Outcome&) const = default;
+
+    ui::WPARAM ToParam() const;
+    static Outcome FromParam(ui::WPARAM param);
+
+  private:
+    constexpr explicit Outcome(Kind kind, std::uint32_t flags = 0) : kind_(kind), flags_(flags) {}
+    Kind kind_ = Kind::kFailed;
+    std::uint32_t flags_ = 0;
+};
 
 // What a worker tells its progress dialog (VLM_PROGRESS_STEP's wParam).
 enum class ProgressStep : int {

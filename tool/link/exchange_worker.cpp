@@ -29,10 +29,6 @@ constexpr std::uint32_t kDirectRetryMs = 1000;
 // yet.
 constexpr int kDirectNoReplyLimit = 5;
 
-ui::WPARAM OutcomeParam(int outcome) {
-    return static_cast<ui::WPARAM>(static_cast<std::uint32_t>(outcome));
-}
-
 }  // namespace
 
 void ProgressJob::Init(int min, int max) const {
@@ -45,16 +41,16 @@ ui::LRESULT ProgressJob::Step(ProgressStep step) const {
                            static_cast<ui::WPARAM>(step));
 }
 
-void ProgressJob::End(int outcome) const {
-    ui::PostMessage(dialog.load(), vantrel::VLM_PROGRESS_END, OutcomeParam(outcome));
+void ProgressJob::End(Outcome outcome) const {
+    ui::PostMessage(dialog.load(), vantrel::VLM_PROGRESS_END, outcome.ToParam());
 }
 
-int CheckReadiness(ProgressJob& job) {
+Outcome CheckReadiness(ProgressJob& job) {
     vantrel::PrinterContext& ctx = job.ctx;
     const StopCheck stop = job.Stop();
-    if (job.Stopped()) return kOutcomeFailed;
+    if (job.Stopped()) return Outcome::Failed();
     job.Step(ProgressStep::kAdvance);
-    int result = kOutcomeFailed;
+    Outcome result = Outcome::Failed();
     for (int pass = 0; pass < kReadinessPasses; ++pass) {
         if (ctx.address_changed.load()) {
             // The main window is busy with the new address; give it time.
@@ -63,36 +59,37 @@ int CheckReadiness(ProgressJob& job) {
         } else {
             if (!ctx.owner_window.load() ||
                 !RefreshStatusAndWait(job.requester, kProgressRefreshWaitMs, stop)) {
-                result = kOutcomeFailed;
+                result = Outcome::Failed();
                 break;
             }
         }
         const ui::HWND owner = ctx.owner_window.load();
         if (job.Stopped() || !owner) {
-            result = kOutcomeFailed;
+            result = Outcome::Failed();
             break;
         }
         ui::SendMessage(owner, vantrel::VLM_STATUS_CHANGED);
-        result = PrinterReady(ctx, job.request.readiness_class) ? kOutcomeDone : kOutcomeFailed;
+        result =
+            PrinterReady(ctx, job.request.readiness_class) ? Outcome::Done() : Outcome::Failed();
         const StatusWords words = StatusOf(ctx);
-        if (ServiceBusy(words)) result = kOutcomeBusy;
-        if (PrinterOffOrUnknown(words)) result = kOutcomeFailed;
-        if (result == kOutcomeDone) break;
+        if (ServiceBusy(words)) result = Outcome::Busy();
+        if (PrinterOffOrUnknown(words)) result = Outcome::Failed();
+        if (result == Outcome::Done()) break;
         if (pass + 1 < kReadinessPasses) Pause(kReadinessRetryMs, stop);
     }
     ctx.address_changed.store(false);
-    if (job.Stopped()) return kOutcomeFailed;
+    if (job.Stopped()) return Outcome::Failed();
     job.Step(ProgressStep::kAdvance);
     return result;
 }
 
-int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
+Outcome ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
     const StopCheck stop = job.Stop();
     const Relay relay = RelayOf(job.ctx);
     PjlMessage message;
     ReplyReader reader;
     bool clear_first = true;
-    int result = kOutcomeFailed;
+    Outcome result = Outcome::Failed();
     for (int cycle = 0;;) {
         if (job.Stopped()) break;
         job.Step(ProgressStep::kAdvance);
@@ -103,7 +100,7 @@ int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
         const int read = reader.Read(relay, ReadEntry::kProgress, text);
         if (read == ReplyReader::kBufferFailed) {
             job.success.store(false);
-            result = kOutcomeFailed;
+            result = Outcome::Failed();
             break;
         }
         if (read != OVSRM_OK) {
@@ -122,12 +119,12 @@ int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
                                     reinterpret_cast<ui::WPARAM>(&message.Entries()), lparam);
                 if (answer == 0) {
                     job.success.store(true);
-                    result = kOutcomeDone;
+                    result = Outcome::Done();
                     break;
                 }
                 if (answer != -1) {
                     job.success.store(false);
-                    result = kOutcomeFailed;
+                    result = Outcome::Failed();
                     break;
                 }
                 // Not complete yet: the next reply's entries join this list.
@@ -135,7 +132,7 @@ int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
             }
         }
         if (++cycle >= kReaderCycles) {
-            result = kOutcomeDone;
+            result = Outcome::Done();
             break;
         }
     }
@@ -148,11 +145,13 @@ int ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
     return result;
 }
 
-std::optional<int> PanelLockRefusal(ProgressJob& job) {
+std::optional<Outcome> PanelLockRefusal(ProgressJob& job) {
     if (RunPanelLockCheck(job.requester)) return std::nullopt;
-    // The outcome is the state the check ended in; not checked counts as failed.
-    const vantrel::PanelLockState state = job.ctx.panel_lock_state.load();
-    return state == vantrel::PanelLockState::kUnknown ? kOutcomeFailed : static_cast<int>(state);
+    // A busy service is reported as such; any other refusal is a failure, and
+    // the panel-lock state tells whether the password was refused.
+    return job.ctx.panel_lock_state.load() == vantrel::PanelLockState::kServiceBusy
+               ? Outcome::Busy()
+               : Outcome::Failed();
 }
 
 void RunQueryWorker(ProgressJob& job) {
@@ -164,9 +163,10 @@ void RunQueryWorker(ProgressJob& job) {
         }
     }
     job.Step(ProgressStep::kGetInfo);
-    int outcome = ApplySettings(job, ExchangeMode::kQuery);
-    if (outcome == kOutcomeFailed && ServiceBusy(StatusOf(job.ctx))) outcome = kOutcomeBusy;
-    if (outcome == kOutcomeDone && ReadReplies(job, 0) == kOutcomeFailed) outcome = kOutcomeFailed;
+    Outcome outcome = ApplySettings(job, ExchangeMode::kQuery);
+    if (outcome == Outcome::Failed() && ServiceBusy(StatusOf(job.ctx))) outcome = Outcome::Busy();
+    if (outcome == Outcome::Done() && ReadReplies(job, 0) == Outcome::Failed())
+        outcome = Outcome::Failed();
     job.End(outcome);
 }
 
@@ -178,7 +178,7 @@ class DirectExchange {
     DirectExchange(ExchangeRequester& page, DirectRequest request)
         : page_(page), ctx_(page.context()), r_(std::move(request)), relay_(RelayOf(ctx_)) {}
 
-    int Run() {
+    Outcome Run() {
         Exchange();
         reader_.Release();
         if (joined_) {
@@ -190,7 +190,7 @@ class DirectExchange {
                 data_event_.Close();
             }
         }
-        ui::PostMessage(r_.window, vantrel::VLM_EXCHANGE_DONE, OutcomeParam(res_));
+        ui::PostMessage(r_.window, vantrel::VLM_EXCHANGE_DONE, res_.ToParam());
         return res_;
     }
 
@@ -225,14 +225,14 @@ class DirectExchange {
         }
         if (!Send()) return;
         Pause(kDirectRetryMs, closing_);
-        res_ = kOutcomeFailed;
+        res_ = Outcome::Failed();
         relay_.AskForReply();
         Read();
     }
 
     bool WaitUntilReady() {
         for (int pass = 0; pass < kDirectReadinessPasses; ++pass) {
-            res_ = kOutcomeFailed;
+            res_ = Outcome::Failed();
             if (!ctx_.owner_window.load()) return false;
             if (!RefreshStatusAndWait(page_, kDirectRefreshWaitMs, closing_)) return false;
             if (Interrupted()) return false;
@@ -243,11 +243,11 @@ class DirectExchange {
             if (Interrupted()) return false;
             const StatusWords words = StatusOf(ctx_);
             if (ServiceBusy(words)) {
-                res_ = kOutcomeBusy;
+                res_ = Outcome::Busy();
                 ready = false;
             }
             if (PrinterOffOrUnknown(words)) {
-                res_ = kOutcomeFailed;
+                res_ = Outcome::Failed();
                 ready = false;
             }
             if (ready) return true;
@@ -266,7 +266,7 @@ class DirectExchange {
             return true;
         }
         if (w.outcome != WriteOutcome::kStopped)
-            res_ = w.outcome == WriteOutcome::kBusy ? kOutcomeBusy : kOutcomeFailed;
+            res_ = w.outcome == WriteOutcome::kBusy ? Outcome::Busy() : Outcome::Failed();
         return false;
     }
 
@@ -276,7 +276,7 @@ class DirectExchange {
                                              [&] { return Interrupted(); });
         if (w.outcome == WriteOutcome::kDone) return true;
         if (w.outcome != WriteOutcome::kStopped)
-            res_ = w.outcome == WriteOutcome::kBusy ? kOutcomeBusy : kOutcomeFailed;
+            res_ = w.outcome == WriteOutcome::kBusy ? Outcome::Busy() : Outcome::Failed();
         return false;
     }
 
@@ -307,7 +307,7 @@ class DirectExchange {
                 continue;
             }
             if (read == ReplyReader::kBufferFailed) {
-                res_ = kOutcomeFailed;
+                res_ = Outcome::Failed();
                 return;
             }
             if (read != OVSRM_OK) {
@@ -331,7 +331,7 @@ class DirectExchange {
                 ui::SendMessage(r_.window, vantrel::VLM_PJL_REPLY,
                                 reinterpret_cast<ui::WPARAM>(&message_.Entries()), 0);
             if (answer == 0) {
-                res_ = kOutcomeDone;
+                res_ = Outcome::Done();
                 return;
             }
             if (answer != -1) return;
@@ -352,7 +352,7 @@ class DirectExchange {
     PjlMessage message_;
     ReplyReader reader_;
     sync::Event data_event_;
-    int res_ = kOutcomeFailed;
+    Outcome res_ = Outcome::Failed();
     int no_reply_ = 0;
     bool joined_ = false;
     bool created_ = false;
@@ -370,7 +370,7 @@ DirectRequest SnapshotRequest(const ExchangeRequester& page) {
     return r;
 }
 
-int RunDirectExchange(ExchangeRequester& page, DirectRequest request) {
+Outcome RunDirectExchange(ExchangeRequester& page, DirectRequest request) {
     return DirectExchange(page, std::move(request)).Run();
 }
 

@@ -72,20 +72,20 @@ struct ProgressJob {
     void Init(int min, int max) const;
     // VLM_PROGRESS_STEP; returns the dialog's answer.
     ui::LRESULT Step(ProgressStep step) const;
-    void End(int outcome) const;
+    void End(Outcome outcome) const;
 };
 
 // Waits until the printer can take the request (up to six passes). 1 ready,
 // 2 the Vigilor service is busy, 0 not ready, closing or interrupted.
-int CheckReadiness(ProgressJob& job);
+Outcome CheckReadiness(ProgressJob& job);
 // Reads the replies of the open exchange and hands each complete one to the
 // page with `lparam` (0, or VERIFY_PASS for the read-back after an apply).
 // Closes the exchange in every case. 1 when the page accepted a reply or the
 // five reads are used up, 0 when it refused one or the exchange stopped.
-int ReadReplies(ProgressJob& job, ui::LPARAM lparam);
+Outcome ReadReplies(ProgressJob& job, ui::LPARAM lparam);
 // The panel-lock check of a progress worker: nothing when it passed, else
 // the outcome (the panel-lock state, with -1 counted as 0).
-std::optional<int> PanelLockRefusal(ProgressJob& job);
+std::optional<Outcome> PanelLockRefusal(ProgressJob& job);
 
 // The workers. Each ends by posting VLM_PROGRESS_END with its outcome.
 void RunQueryWorker(ProgressJob& job);
@@ -108,6 +108,6 @@ DirectRequest SnapshotRequest(const ExchangeRequester& page);
 // outcome. After the page answered -1, the next VLM_PJL_REPLY carries only the
 // entries that arrived since. The exchange fails at the seventh poll in a row
 // that finds no reply.
-int RunDirectExchange(ExchangeRequester& page, DirectRequest request);
+Outcome RunDirectExchange(ExchangeRequester& page, DirectRequest request);
 
 }  // namespace ov::link

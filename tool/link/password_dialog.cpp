@@ -64,7 +64,7 @@ ui::INT_PTR PasswordDialog::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
         case vantrel::VLM_PJL_REPLY:
             return OnReply(reinterpret_cast<const ReplyList*>(wParam));
         case vantrel::VLM_EXCHANGE_DONE:
-            OnDone(static_cast<int>(static_cast<std::int32_t>(wParam)));
+            OnDone(Outcome::FromParam(wParam));
             return 0;
         case ui::WM_TIMER:
             // The Vantrel closes: nobody is left to type a password.
@@ -95,14 +95,14 @@ void PasswordDialog::OnInit() {
     r.command = std::u16string(kPanelLockQuery);
     r.mode = ExchangeMode::kDirect;
     SetPollLimit(kPasswordPollLimit);
-    const int outcome = RunDirectExchange(*this, SnapshotRequest(*this));
+    const Outcome outcome = RunDirectExchange(*this, SnapshotRequest(*this));
 
     if (reply_state_ == kUnlocked) {
         ui::EndDialog(hwnd_, ui::IDOK);
         return;
     }
     if (reply_state_ != kLocked) {
-        if (outcome == kOutcomeBusy)
+        if (outcome == Outcome::Busy())
             ctx.panel_lock_state.store(vantrel::PanelLockState::kServiceBusy);
         ui::EndDialog(hwnd_, ui::IDCANCEL);
         return;
@@ -168,10 +168,11 @@ void PasswordDialog::OnOk() {
     DirectRequest snapshot = SnapshotRequest(*this);
     sync::Thread worker =
         sync::Thread::Start([this, snapshot = std::move(snapshot)]() mutable -> std::uint32_t {
-            return static_cast<std::uint32_t>(RunDirectExchange(*this, std::move(snapshot)));
+            return static_cast<std::uint32_t>(
+                RunDirectExchange(*this, std::move(snapshot)).ToParam());
         });
     if (!worker) {
-        ui::PostMessage(hwnd_, vantrel::VLM_EXCHANGE_DONE, kOutcomeFailed);
+        ui::PostMessage(hwnd_, vantrel::VLM_EXCHANGE_DONE, Outcome::Failed().ToParam());
         return;
     }
     AdoptWorker(std::move(worker));
@@ -182,15 +183,15 @@ void PasswordDialog::OnCancel() {
     Fail();
 }
 
-void PasswordDialog::OnDone(int outcome) {
+void PasswordDialog::OnDone(Outcome outcome) {
     SetBusy(false);
     const ui::HWND edit = ui::GetDlgItem(hwnd_, ids::ctl::kPasswordEdit);
-    if (outcome == kOutcomeBusy) {
+    if (outcome == Outcome::Busy()) {
         Warn(ids::str::kSendBusy);
         if (reply_state_ == kNoReply) ++failures_;
         reply_state_ = kNoReply;
         ui::SetFocus(edit);
-    } else if (outcome != kOutcomeFailed && reply_state_ != kRejected) {
+    } else if (outcome != Outcome::Failed() && reply_state_ != kRejected) {
         if (reply_state_ == kAccepted) ui::EndDialog(hwnd_, ui::IDOK);
         return;
     } else if (auto_sent_) {

@@ -46,7 +46,7 @@ class PasswordDialog final : public ExchangeRequester {
     ui::LRESULT OnReply(const ReplyList* list);
     void OnOk();
     void OnCancel();
-    void OnDone(int outcome);
+    void OnDone(Outcome outcome);
     void SetSubmission(const std::u16string& encoded);
     void SetBusy(bool busy);
     void Fail();

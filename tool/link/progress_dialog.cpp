@@ -19,10 +19,6 @@ constexpr std::uint32_t kClosingWaitMs = 10000;
 // The full bar stays on screen this long before the dialog ends.
 constexpr std::uint32_t kFinishPauseMs = 1000;
 
-int OutcomeOf(ui::WPARAM wParam) {
-    return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam)));
-}
-
 int StepTextId(ProgressStep step) {
     switch (step) {
         case ProgressStep::kGetInfo:
@@ -40,13 +36,11 @@ int StepTextId(ProgressStep step) {
 
 }  // namespace
 
-int FailureTextId(int outcome, ExchangeMode mode, vantrel::PanelLockState panel_lock_state) {
-    if (outcome == kOutcomeBusy)
+int FailureTextId(Outcome outcome, ExchangeMode mode, vantrel::PanelLockState panel_lock_state) {
+    if (outcome == Outcome::Busy())
         return mode == ExchangeMode::kQuery ? ids::str::kQueryBusy : ids::str::kSendBusy;
-    // Refusals come back as the request's flags; a negative outcome (the
-    // closing notice) carries no flags.
-    if (outcome > 0) {
-        const auto bits = static_cast<std::uint32_t>(outcome);
+    // A refusal names the request flag it was refused for.
+    if (const std::uint32_t bits = outcome.refusal()) {
         if (bits & kFlagRefuseSsfPaperRegistration) return ids::str::kSsfRegistration;
         if (bits & kFlagRefuseSsfPaper) return ids::str::kSsfCleanDeveloper;
         if (bits & kFlagChoosePaperSize) return ids::str::kWrongPaperSize;
@@ -105,7 +99,7 @@ ui::INT_PTR ProgressDialog::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
         case vantrel::VLM_PROGRESS_STEP:
             return OnStep(static_cast<ProgressStep>(wParam));
         case vantrel::VLM_PROGRESS_END:
-            OnEnd(OutcomeOf(wParam));
+            OnEnd(Outcome::FromParam(wParam));
             return 0;
         case ui::WM_DESTROY:
             job_->ctx.progress_window.compare_exchange_strong(hwnd, 0);
@@ -137,7 +131,7 @@ void ProgressDialog::StartWorker() {
             work(*job);
             return 0;
         });
-    if (!worker_) ui::PostMessage(hwnd_, vantrel::VLM_PROGRESS_END, kOutcomeFailed);
+    if (!worker_) ui::PostMessage(hwnd_, vantrel::VLM_PROGRESS_END, Outcome::Failed().ToParam());
 }
 
 void ProgressDialog::Repaint() {
@@ -173,11 +167,11 @@ ui::LRESULT ProgressDialog::OnStep(ProgressStep step) {
     return 0;
 }
 
-void ProgressDialog::OnEnd(int outcome) {
+void ProgressDialog::OnEnd(Outcome outcome) {
     if (finished_) return;
     finished_ = true;
     vantrel::PrinterContext& ctx = job_->ctx;
-    if (outcome == kOutcomeClosing && !ctx.owner_window.load()) {
+    if (outcome == Outcome::Closing() && !ctx.owner_window.load()) {
         // The Vantrel closes: give the worker its time, then go quietly.
         WaitForThreadHandlingSent(worker_, kClosingWaitMs);
         ui::EndDialog(hwnd_, ui::IDCANCEL);

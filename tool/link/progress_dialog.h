@@ -31,7 +31,7 @@ namespace ov::link {
 // The warning text that ends a failed exchange of `mode` with `outcome`
 // (the panel-lock state decides between "Authentication failed." and the
 // general failure texts).
-int FailureTextId(int outcome, ExchangeMode mode, vantrel::PanelLockState panel_lock_state);
+int FailureTextId(Outcome outcome, ExchangeMode mode, vantrel::PanelLockState panel_lock_state);
 
 class ProgressDialog {
   public:
@@ -51,7 +51,7 @@ class ProgressDialog {
     void StartWorker();
     void OnInit(int min, int max);
     ui::LRESULT OnStep(ProgressStep step);
-    void OnEnd(int outcome);
+    void OnEnd(Outcome outcome);
     void Repaint();
 
     std::shared_ptr<ProgressJob> job_;

@@ -51,8 +51,8 @@ std::optional<std::vector<std::uint8_t>> ReadPrintFile(std::u16string_view path)
 
 }  // namespace
 
-int SendText(ProgressJob& job, std::u16string_view text, ExchangeMode mode) {
-    if (!HasStatusManager(job.ctx)) return kOutcomeFailed;
+Outcome SendText(ProgressJob& job, std::u16string_view text, ExchangeMode mode) {
+    if (!HasStatusManager(job.ctx)) return Outcome::Failed();
     const Relay relay = RelayOf(job.ctx);
     PjlMessage message;
     const std::u16string framed = message.Frame(text);
@@ -72,8 +72,8 @@ int SendText(ProgressJob& job, std::u16string_view text, ExchangeMode mode) {
     return WriteResultCode(w);
 }
 
-int SendJobBytes(ProgressJob& job, std::span<const std::uint8_t> bytes) {
-    if (!HasStatusManager(job.ctx)) return kOutcomeFailed;
+Outcome SendJobBytes(ProgressJob& job, std::span<const std::uint8_t> bytes) {
+    if (!HasStatusManager(job.ctx)) return Outcome::Failed();
     const Relay relay = RelayOf(job.ctx);
     return WriteResultCode(WriteWithRetry([&] { return relay.SendBytes(bytes); }, job.ctx.closing));
 }
@@ -105,26 +105,26 @@ int WaitReady(ProgressJob& job, int passes) {
     }
 }
 
-int ApplySettings(ProgressJob& job, ExchangeMode mode) {
-    int result = CheckReadiness(job);
-    if (result != kOutcomeDone) return result;
-    if (job.Stopped()) return kOutcomeFailed;
+Outcome ApplySettings(ProgressJob& job, ExchangeMode mode) {
+    Outcome result = CheckReadiness(job);
+    if (result != Outcome::Done()) return result;
+    if (job.Stopped()) return Outcome::Failed();
     const std::uint32_t flags = job.request.flags;
     if (flags & (kFlagRefuseSsfPaperRegistration | kFlagRefuseSsfPaper)) {
-        if (!job.ctx.owner_window.load()) return kOutcomeFailed;
+        if (!job.ctx.owner_window.load()) return Outcome::Failed();
         std::vector<std::uint8_t> config;
-        if (!RefreshTrayConfiguration(job.requester, &config)) return kOutcomeFailed;
+        if (!RefreshTrayConfiguration(job.requester, &config)) return Outcome::Failed();
         for (const status::BinEntry& e : status::BinConfig(config)) {
-            if (job.Stopped()) return kOutcomeFailed;
+            if (job.Stopped()) return Outcome::Failed();
             if (e.tray_id != kSsfTrayId) continue;
             if (e.paper_level == kLevelPaperPresent || e.paper_level == kLevelTrayOpen)
-                return static_cast<int>(flags);
+                return Outcome::Refused(flags);
             break;
         }
     }
     result = SendText(job, job.request.command, mode);
-    if (result != kOutcomeFailed) return result;
-    return ServiceBusy(StatusOf(job.ctx)) ? kOutcomeBusy : kOutcomeFailed;
+    if (result != Outcome::Failed()) return result;
+    return ServiceBusy(StatusOf(job.ctx)) ? Outcome::Busy() : Outcome::Failed();
 }
 
 void RunApplyWorker(ProgressJob& job) {
@@ -138,8 +138,8 @@ void RunApplyWorker(ProgressJob& job) {
         }
     }
     job.Step(mode == ExchangeMode::kApply ? ProgressStep::kSetInfo : ProgressStep::kSendInfo);
-    int outcome = ApplySettings(job, mode);
-    if (outcome != kOutcomeDone) {
+    Outcome outcome = ApplySettings(job, mode);
+    if (outcome != Outcome::Done()) {
         job.success.store(false);
         job.End(outcome);
         return;
@@ -164,13 +164,13 @@ void RunApplyWorker(ProgressJob& job) {
         if (mode == ExchangeMode::kOneWay || job.request.follow_up.empty()) {
             job.success.store(true);
         } else {
-            int sent = kOutcomeFailed;
+            Outcome sent = Outcome::Failed();
             for (int attempt = 0; attempt < kFollowUpAttempts; ++attempt) {
                 if (attempt > 0) Pause(kFollowUpRetryMs, stop);
                 sent = SendText(job, job.request.follow_up, ExchangeMode::kQuery);
-                if (sent == kOutcomeDone) break;
+                if (sent == Outcome::Done()) break;
             }
-            if (sent != kOutcomeDone) {
+            if (sent != Outcome::Done()) {
                 job.success.store(false);
                 outcome = sent;
             } else {
@@ -178,10 +178,10 @@ void RunApplyWorker(ProgressJob& job) {
                 // Only a read-back that the page accepted verifies the apply;
                 // reads that ran out without an answer do not.
                 job.success.store(false);
-                if (ReadReplies(job, vantrel::VERIFY_PASS) == kOutcomeFailed ||
+                if (ReadReplies(job, vantrel::VERIFY_PASS) == Outcome::Failed() ||
                     !job.success.load()) {
                     job.success.store(false);
-                    outcome = kOutcomeFailed;
+                    outcome = Outcome::Failed();
                 }
             }
         }
@@ -203,37 +203,37 @@ std::optional<std::u16string> PaperFilePath(std::u16string_view pattern, std::ui
     return path;
 }
 
-int RunJobStep(ProgressJob& job) {
-    int result = CheckReadiness(job);
-    if (result != kOutcomeDone) return result;
-    if (job.Stopped()) return kOutcomeFailed;
+Outcome RunJobStep(ProgressJob& job) {
+    Outcome result = CheckReadiness(job);
+    if (result != Outcome::Done()) return result;
+    if (job.Stopped()) return Outcome::Failed();
     const std::uint32_t flags = job.request.flags;
     if (!(flags & kFlagSpoolFile)) {
         result = SendJobBytes(job, job.job_bytes);
     } else {
         std::u16string path = job.request.command;
         if (flags & kFlagChoosePaperSize) {
-            if (!job.ctx.owner_window.load()) return kOutcomeFailed;
+            if (!job.ctx.owner_window.load()) return Outcome::Failed();
             std::vector<std::uint8_t> config;
-            if (!RefreshTrayConfiguration(job.requester, &config)) return kOutcomeFailed;
+            if (!RefreshTrayConfiguration(job.requester, &config)) return Outcome::Failed();
             std::optional<std::u16string> chosen;
             for (const status::BinEntry& e : status::BinConfig(config)) {
                 chosen = PaperFilePath(job.request.command, e.paper_size);
                 if (chosen) break;
             }
-            if (!chosen) return static_cast<int>(flags);
+            if (!chosen) return Outcome::Refused(flags);
             path = *chosen;
         }
         const auto bytes = ReadPrintFile(path);
         Spooler* spooler = job.requester.services().spooler;
-        if (!bytes || !spooler) return kOutcomeFailed;
+        if (!bytes || !spooler) return Outcome::Failed();
         // The job title is the document name.
         const bool spooled = SpoolBytes(*spooler, job.printer, job.request.follow_up, *bytes);
         Pause(kAfterSpoolMs, job.Stop());
         // A job the spooler did not take is a failed job.
-        result = spooled ? kOutcomeDone : kOutcomeFailed;
+        result = spooled ? Outcome::Done() : Outcome::Failed();
     }
-    if (job.Stopped()) return kOutcomeFailed;
+    if (job.Stopped()) return Outcome::Failed();
     job.Step(ProgressStep::kAdvance);
     return result;
 }
@@ -247,8 +247,8 @@ void RunFileWorker(ProgressJob& job) {
         }
     }
     job.Step(ProgressStep::kSendInfo);
-    const int outcome = RunJobStep(job);
-    if (outcome == kOutcomeDone) {
+    const Outcome outcome = RunJobStep(job);
+    if (outcome == Outcome::Done()) {
         WaitReady(job, kJobReadyPasses);
         job.success.store(true);
     }

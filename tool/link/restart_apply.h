@@ -32,18 +32,18 @@ inline constexpr std::uint16_t kPaperA4 = 9;
 // Frames `text` and delivers it: mode 0 opens an exchange ("Send") and sends
 // the request, leaving the exchange open for ReadReplies; other modes send it
 // one way. Up to seven attempts, a second apart.
-int SendText(ProgressJob& job, std::u16string_view text, ExchangeMode mode);
+Outcome SendText(ProgressJob& job, std::u16string_view text, ExchangeMode mode);
 // Sends the bytes of a print job one way under the same rule.
-int SendJobBytes(ProgressJob& job, std::span<const std::uint8_t> bytes);
+Outcome SendJobBytes(ProgressJob& job, std::span<const std::uint8_t> bytes);
 // 1 when the printer is ready again or the passes are used up; 0 when the
 // Vantrel closes or the exchange is interrupted.
 int WaitReady(ProgressJob& job, int passes);
 // The send step: readiness, the feeder refusal, then SendText of the
 // request's command in `mode`.
-int ApplySettings(ProgressJob& job, ExchangeMode mode);
+Outcome ApplySettings(ProgressJob& job, ExchangeMode mode);
 // The job step of mode 3: readiness, then the in-memory job or a print file
 // through the spooler.
-int RunJobStep(ProgressJob& job);
+Outcome RunJobStep(ProgressJob& job);
 
 // The print file name for a pattern holding "%s": the first "%s" replaced
 // by "LT" for Letter or "A4"; nothing for other paper. The rest of the path

@@ -173,7 +173,7 @@ ui::INT_PTR SettingsPage::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, u
             Refresh();
             return 0;
         case vantrel::VLM_EXCHANGE_DONE:
-            OnExchangeDone(static_cast<link::DirectOutcome>(wParam));
+            OnExchangeDone(link::Outcome::FromParam(wParam));
             return 0;
         case vantrel::VLM_PJL_REPLY:
             return vantrel::ToResult(OnReply(reinterpret_cast<const ReplyList*>(wParam), lParam));

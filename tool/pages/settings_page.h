@@ -155,7 +155,7 @@ class SettingsPage : public shell::HostedPage {
     }
     // A dialog-less exchange of the page ended (VLM_EXCHANGE_DONE); the page
     // enables again what it disabled and reports the outcome.
-    virtual void OnExchangeDone(link::DirectOutcome outcome) { (void)outcome; }
+    virtual void OnExchangeDone(link::Outcome outcome) { (void)outcome; }
     // Apply (buttons 50 and 51) and Restart-and-apply (52, 53): validates,
     // builds the commands and asks for the apply exchange. A page with an
     // apply flow of its own overrides it and may call it.

@@ -460,8 +460,7 @@ void MainWindow::OnPrinterLost() {
     context_.closing.store(true);
     context_.owner_window.store(0);
     if (const ui::HWND progress = context_.progress_window.load())
-        ui::SendMessage(progress, vantrel::VLM_PROGRESS_END,
-                        static_cast<ui::WPARAM>(link::kOutcomeClosing));
+        ui::SendMessage(progress, vantrel::VLM_PROGRESS_END, link::Outcome::Closing().ToParam());
     // A running exchange gets a moment to let go of the printer.
     if (sync::Event busy = sync::Event::OpenNamed(link::DataEventName(context_.printer_name)))
         busy.Wait(kExchangeReleaseWaitMs);
