@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "statuswnd/messages.h"
 #include "tests/srm/test_util.h"
 
 namespace ov::srm::testing {
 namespace {
 
-constexpr ui::UINT kCoverMessage = 1041;
+constexpr ui::UINT kCoverMessage = sw::VLM_VALUE_ERR_COVER_OPEN;
 
 class ServiceRestartTest : public SrmTest {
   protected:

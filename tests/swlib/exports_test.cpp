@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
 #include "resources/statuswnd_ids.h"
+#include "statuswnd/messages.h"
 #include "statuswnd/status_table.h"
 #include "tests/swlib/library_fixture.h"
 
@@ -27,9 +28,9 @@ using status::ValueId;
 using ::testing::ElementsAre;
 
 constexpr char kEmptyHive[] = "Windows Registry Editor Version 5.00\n";
-constexpr ui::UINT kTonerRemain = 1038;
-constexpr ui::UINT kBinConfig = 1031;
-constexpr ui::UINT kCurrentStatus = 1035;
+constexpr ui::UINT kTonerRemain = VLM_VALUE_TONER_REMAIN;
+constexpr ui::UINT kBinConfig = VLM_VALUE_PRINTER_BIN_CONFIG;
+constexpr ui::UINT kCurrentStatus = VLM_VALUE_CURRENT_STATUS;
 
 std::u16string Title(std::uint16_t lang, std::u16string_view printer) {
     const auto format = res::FindString("statuswnd", lang, ids::str::kWindowTitle);
@@ -618,7 +619,8 @@ TEST_F(MessageTest, ACompletedRefreshReadsTonerBinsAndStatusAgain) {
 
     ASSERT_TRUE(ui::PostMessage(h.main, 1125, 5, 6));
     const auto taken = Pump(h.main);
-    ASSERT_THAT(Numbers(taken), ElementsAre(1125u, kTonerRemain, kBinConfig, kCurrentStatus));
+    ASSERT_THAT(Numbers(taken),
+                ElementsAre(VLM_REFRESH_DONE, kTonerRemain, kBinConfig, kCurrentStatus));
     for (std::size_t i = 1; i < taken.size(); ++i) {
         EXPECT_EQ(taken[i].wParam, 5u);
         EXPECT_EQ(taken[i].lParam, 6);
@@ -630,7 +632,7 @@ TEST_F(MessageTest, ACompletedRefreshReadsTonerBinsAndStatusAgain) {
     // An update request from outside does the same without finishing anything.
     ASSERT_TRUE(ui::PostMessage(h.main, 2024));
     EXPECT_THAT(Numbers(Pump(h.main)),
-                ElementsAre(2024u, kTonerRemain, kBinConfig, kCurrentStatus));
+                ElementsAre(VLM_UPDATE_REQUEST, kTonerRemain, kBinConfig, kCurrentStatus));
     EXPECT_EQ(srm_.manager.finishes.size(), 1u);
 }
 
