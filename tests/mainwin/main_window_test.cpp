@@ -20,6 +20,7 @@
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/shell/instance.h"
+#include "tool/shell/page_registry.h"
 
 namespace ov::shell {
 
@@ -655,27 +656,10 @@ TEST_F(MainWindowTest, PagesGetTheLinkServicesOfTheApplication) {
     EXPECT_EQ(seen.panel_key, (link::PanelKey{1, 2, 3, 4}));
     EXPECT_NE(seen.spooler, nullptr);
     // Every page is made once, in the order of the page table.
-    EXPECT_EQ(made, (std::vector<int>{ids::dlg::kPrinterInfoPage,
-                                      ids::dlg::kMenuSettingsPage,
-                                      ids::dlg::kReportsPage,
-                                      ids::dlg::kTcpIpSettingsReportPage,
-                                      ids::dlg::kSystemSettingsPage,
-                                      ids::dlg::kDateTimePage,
-                                      ids::dlg::kPaperDensityPage,
-                                      ids::dlg::kColorRegistrationPage,
-                                      ids::dlg::kAdjustAltitudePage,
-                                      ids::dlg::kResetDefaultsPage,
-                                      ids::dlg::kNonOrvoTonerPage,
-                                      ids::dlg::kInitializePrintMeterPage,
-                                      ids::dlg::kTraySettingsPage,
-                                      ids::dlg::kTcpIpSettingsPage,
-                                      ids::dlg::kNetworkSettingsPage,
-                                      ids::dlg::kChartPrintPage,
-                                      ids::dlg::kMachineCheckPage,
-                                      ids::dlg::kPaperWrinkleCheckModePage,
-                                      ids::dlg::kEnvironmentSensorInfoPage,
-                                      ids::dlg::kCleanDeveloperPage,
-                                      ids::dlg::kRefreshModePage}));
+    std::vector<int> table;
+    for (const auto& p : AllPages())
+        table.push_back(p.dialog_id);
+    EXPECT_EQ(made, table);
 }
 
 TEST(MainWindowRules, SizeFollowsTheScreen) {
