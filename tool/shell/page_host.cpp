@@ -16,14 +16,6 @@ namespace ids = res::vantrel;
 
 namespace {
 
-// The empty page: a focus sink and one line of text.
-constexpr std::string_view kEmptyPageTemplate =
-    "dialog 1\n"
-    "size 340 200\n"
-    "style child controlparent\n"
-    "control static 54 0 0 0 0\n"
-    "control static 1000 10 10 320 10 text=7900\n";
-
 std::u16string TrimLineEnds(std::u16string s) {
     while (!s.empty() && (s.back() == u'\r' || s.back() == u'\n'))
         s.pop_back();
@@ -64,10 +56,10 @@ ui::FontSpec PageTitleFont(const ui::FontSpec& dialog_font) {
 
 ui::HWND EmptyPage::CreatePageWindow(ui::HWND parent, vantrel::PrinterContext&,
                                      const UiLanguage& language) {
-    auto parsed = ui::ParseDialogTemplate(kEmptyPageTemplate);
-    if (!parsed.dialog) return 0;
+    const auto tmpl = LoadDialogTemplate(language, ids::dlg::kEmptyPage);
+    if (!tmpl) return 0;
     return ui::CreateDialogIndirectParam(
-        *parsed.dialog, DialogResourcesFor(language), parent,
+        *tmpl, DialogResourcesFor(language), parent,
         [](ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM) { return ui::INT_PTR{0}; });
 }
 
