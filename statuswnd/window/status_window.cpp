@@ -91,7 +91,7 @@ constexpr std::pair<int, int> kIcons[] = {
 
 // Controls whose focus the window remembers while it is inactive.
 constexpr int kRememberedControls[] = {
-    ids::ctl::kTabControl, ids::ctl::kUsersGuide,  ids::ctl::kUnidentifiedControl,
+    ids::ctl::kTabControl, ids::ctl::kUsersGuide,  ids::ctl::kTelephoneNumbers,
     ids::ctl::kShowMeHow,  ids::ctl::kOrderOnline, ids::ctl::kViewQueue,
     ids::ctl::kRefresh,    ids::ctl::kClose,       ids::ctl::kHelp};
 
