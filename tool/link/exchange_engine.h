@@ -9,8 +9,8 @@
 // user has then seen a message). The engine only reports: what the page or
 // the printer context make of a failure is theirs to change. Mode 4 starts
 // the dialog-less exchange on its own thread and returns kDone at once; its
-// outcome arrives as VLM_EXCHANGE_DONE with wParam 1 done, 0 failed or
-// refused, 2 the Vigilor service busy.
+// Outcome (done, failed or refused, the Vigilor service busy) arrives as
+// VLM_EXCHANGE_DONE.
 //
 // One progress dialog per printer: a second progress request while one is
 // open (the named event "OVT::ShowProgressEvent-<printer>" exists) does
