@@ -159,8 +159,9 @@ Outcome Outcome::FromParam(ui::WPARAM param) {
         case 0xFFFFFFFFu:
             return Closing();
         default:
-            // Request flags start at 0x20000; anything else below is a failure.
-            return word >= 0x20000 ? Refused(word) : Failed();
+            // A refusal carries request flags; anything below the lowest
+            // flag is a failure.
+            return word >= kFlagRefuseSsfPaper ? Refused(word) : Failed();
     }
 }
 

@@ -114,15 +114,15 @@ Outcome ReadReplies(ProgressJob& job, ui::LPARAM lparam) {
                 if (job.Stopped()) break;
                 job.Step(ProgressStep::kAdvance);
                 if (job.Stopped()) break;
-                const ui::LRESULT answer =
+                const auto answer = static_cast<vantrel::ReplyAnswer>(
                     ui::SendMessage(job.page_window, vantrel::VLM_PJL_REPLY,
-                                    reinterpret_cast<ui::WPARAM>(&message.Entries()), lparam);
-                if (answer == 0) {
+                                    reinterpret_cast<ui::WPARAM>(&message.Entries()), lparam));
+                if (answer == vantrel::ReplyAnswer::kAccepted) {
                     job.success.store(true);
                     result = Outcome::Done();
                     break;
                 }
-                if (answer != -1) {
+                if (answer != vantrel::ReplyAnswer::kIncomplete) {
                     job.success.store(false);
                     result = Outcome::Failed();
                     break;
@@ -327,14 +327,14 @@ class DirectExchange {
             }
             reader_.Release();
             if (Interrupted()) return;
-            const ui::LRESULT answer =
+            const auto answer = static_cast<vantrel::ReplyAnswer>(
                 ui::SendMessage(r_.window, vantrel::VLM_PJL_REPLY,
-                                reinterpret_cast<ui::WPARAM>(&message_.Entries()), 0);
-            if (answer == 0) {
+                                reinterpret_cast<ui::WPARAM>(&message_.Entries()), 0));
+            if (answer == vantrel::ReplyAnswer::kAccepted) {
                 res_ = Outcome::Done();
                 return;
             }
-            if (answer != -1) return;
+            if (answer != vantrel::ReplyAnswer::kIncomplete) return;
             // Not complete yet: the page has had these entries and cannot
             // empty the list itself, so the next delivery carries only the
             // blocks that arrive after them.

@@ -62,7 +62,7 @@ ui::INT_PTR PasswordDialog::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam,
             if (ui::LOWORD(wParam) == ui::IDCANCEL) OnCancel();
             return 1;
         case vantrel::VLM_PJL_REPLY:
-            return OnReply(reinterpret_cast<const ReplyList*>(wParam));
+            return vantrel::ToResult(OnReply(reinterpret_cast<const ReplyList*>(wParam)));
         case vantrel::VLM_EXCHANGE_DONE:
             OnDone(Outcome::FromParam(wParam));
             return 0;
@@ -119,10 +119,10 @@ void PasswordDialog::OnInit() {
     ui::SetTimer(hwnd_, kClosingTimer, kClosingTimerMs);
 }
 
-ui::LRESULT PasswordDialog::OnReply(const ReplyList* list) {
+vantrel::ReplyAnswer PasswordDialog::OnReply(const ReplyList* list) {
     // The dialog stays disabled until the submission has ended
     // (VLM_EXCHANGE_DONE), so that a second one cannot start meanwhile.
-    if (!list || list->empty()) return 1;
+    if (!list || list->empty()) return vantrel::ReplyAnswer::kNothingToDo;
     const ReplyEntry& first = (*list)[0];
     if (text::EqualsIgnoreAsciiCase(first.key, kPanelLockQuery)) {
         reply_state_ = text::EqualsIgnoreAsciiCase(first.value, u"ON") ? kLocked : kUnlocked;
@@ -133,7 +133,7 @@ ui::LRESULT PasswordDialog::OnReply(const ReplyList* list) {
         reply_state_ = kRejected;
         ++failures_;
     }
-    return 0;
+    return vantrel::ReplyAnswer::kAccepted;
 }
 
 void PasswordDialog::SetBusy(bool busy) {

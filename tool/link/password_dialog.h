@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/ui/types.h"
+#include "tool/base/messages.h"
 #include "tool/link/exchange_requester.h"
 #include "tool/link/pjl_reply.h"
 
@@ -43,7 +44,7 @@ class PasswordDialog final : public ExchangeRequester {
   private:
     ui::INT_PTR Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
     void OnInit();
-    ui::LRESULT OnReply(const ReplyList* list);
+    vantrel::ReplyAnswer OnReply(const ReplyList* list);
     void OnOk();
     void OnCancel();
     void OnDone(Outcome outcome);
