@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -110,9 +111,12 @@ TEST_F(VantrelEndToEndTest, ThePrinterInformationAndTheStatusLineFollowThePrinte
     const bool shown = Eventually([&] {
         const ui::HWND page = FindDialog(main, ids::dlg::kPrinterInfoPage);
         rows = page ? Rows(ui::GetDlgItem(page, ids::ctl::kPrinterInfoList)) : rows;
-        // The page fills its rows one after the other on its own thread: wait
-        // for the last one too.
-        return rows.size() == 12 && rows[2].second == u"SN-E2E-0042" && rows.back().second != u"--";
+        // The page fills its rows on its own thread while this one reads them
+        // cell by cell; each cell changes once, from "--" to its value, so a
+        // read in which no cell holds "--" any more holds the whole list.
+        return rows.size() == 12 && rows[2].second == u"SN-E2E-0042" &&
+               std::none_of(rows.begin(), rows.end(),
+                            [](const auto& row) { return row.second == u"--"; });
     });
     ASSERT_TRUE(shown) << rows.size();
     EXPECT_EQ(rows[0], std::make_pair(std::u16string(u"Orvo Service Tag Number"),
