@@ -17,7 +17,7 @@
 #include "platform/clock/clock.h"
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
-#include "tests/srm/support/srm_env.h"
+#include "tests/outside/srm/support/srm_env.h"
 
 namespace {
 

@@ -1,0 +1,108 @@
+#pragma once
+// The stage of the end-to-end exchange tests: a simulated printer "P1", the
+// status service watching it, the status manager library loaded by name and
+// opened on the queue as the Vantrel's main window opens it, a stand-in main
+// window that answers the engine's status messages through that library, and
+// a recording page (the engine tests' TestPage) that asks for exchanges.
+//
+// Everything runs on a scaled clock that the child processes share, so the
+// engine's own waits (seconds of system time) pass in milliseconds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "tests/tool/link/engine/engine_fixture.h"
+#include "tests/outside/srm/support/srm_env.h"
+#include "tests/platform/ui/testing/harness.h"
+#include "tool/base/printer_context.h"
+#include "tool/link/exchange_engine.h"
+#include "tool/shell/availability.h"
+#include "tool/shell/status_manager_library.h"
+#include "tool/shell/status_refresh.h"
+
+namespace ov::link {
+// Reply entries in failure messages.
+inline void PrintTo(const ReplyEntry& e, std::ostream* os) {
+    *os << '{' << ::testing::PrintToString(e.key) << ", " << ::testing::PrintToString(e.value)
+        << '}';
+}
+}  // namespace ov::link
+
+namespace ov::e2e {
+
+inline constexpr char kQueue[] = "P1";
+inline constexpr char16_t kQueue16[] = u"P1";
+
+// Real milliseconds per system millisecond in these tests.
+inline constexpr double kClockScale = 0.02;
+
+// Printer settings that keep restarts and warm-ups short.
+std::vector<std::string> QuickPrinter(std::vector<std::string> more = {});
+
+// The Vantrel's main window as far as the engine needs it, with the Vantrel's
+// own pieces: VLM_REQUEST_REFRESH starts the status refresh thread (which asks
+// the service for a fresh status and waits for it); VLM_STATUS_CHANGED runs
+// the status computation; VLM_BIN_CONFIG_CHANGED reads "PrinterBinConfig".
+class LiveMainWindow {
+  public:
+    explicit LiveMainWindow(vantrel::PrinterContext& ctx);
+    ~LiveMainWindow();
+    LiveMainWindow(const LiveMainWindow&) = delete;
+    LiveMainWindow& operator=(const LiveMainWindow&) = delete;
+    ui::HWND hwnd() const { return hwnd_; }
+
+  private:
+    static ui::LRESULT Proc(ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM);
+    ui::LRESULT Handle(ui::UINT msg);
+
+    vantrel::PrinterContext& ctx_;
+    ui::HWND hwnd_ = 0;
+    shell::StatusRefresh refresh_{std::u16string(shell::kPollingMutexName), shell::kRefreshWaitMs};
+};
+
+class E2eTest : public ::testing::Test {
+  protected:
+    E2eTest();
+    ~E2eTest() override;
+
+    // Starts the printer with these settings (QuickPrinter's and more), the
+    // service, the library connection, the main window and the page. Fails
+    // the test when something does not start.
+    void Start(std::vector<std::string> printer_settings = {},
+               srm::testing::ServiceArgs service = {});
+
+    bool Request(link::ExchangeMode mode, int restart_now, std::uint32_t flags,
+                 std::u16string_view command, std::u16string_view follow_up = u"",
+                 link::ReadinessClass readiness_class = link::ReadinessClass::kAnyState);
+
+    // printersim ctl on P1; fails the test when refused.
+    std::string Ctl(const std::vector<std::string>& words);
+    // "chart_LT.prn" and "chart_A4.prn" (small PJL jobs named after their
+    // size) in the environment's folder; the path pattern with "%s".
+    std::u16string WriteCharts();
+    // The printer's event lines that contain `what`.
+    std::vector<std::string> Events(const std::string& what);
+    // A variable of the printer as the panel shows it.
+    std::string Setting(const std::string& name);
+
+    // English message-box texts shown so far.
+    static std::vector<std::u16string> BoxTexts();
+    static std::u16string Text(int id);
+
+    ScopedScaledClock clock_{kClockScale};
+    ui::testing::UiTestScope ui_scope_;
+    std::unique_ptr<srm::testing::Env> env_;
+    shell::StatusManagerLibrary library_;
+    OVSRM_HANDLE handle_ = nullptr;
+    vantrel::PrinterContext ctx_;
+    std::unique_ptr<LiveMainWindow> main_;
+    std::unique_ptr<link::testing::TestPage> page_;
+};
+
+}  // namespace ov::e2e

@@ -1,0 +1,279 @@
+// The library and the service when things go wrong: no service, a service
+// that stops answering, a client that sends nonsense, a second service, and
+// registry writes outside their place.
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "outside/srm-protocol/protocol.h"
+#include "outside/srm-protocol/socket.h"
+#include "platform/registry/registry.h"
+#include "tests/outside/srm/test_util.h"
+
+namespace ov::srm::testing {
+namespace {
+
+using namespace std::string_literals;
+
+// Every entry of the library called once on `h`, with its result.
+std::vector<std::pair<std::string, int>> CallEveryEntry(const Srm& srm, OVSRM_HANDLE h) {
+    std::vector<std::pair<std::string, int>> out;
+    std::uint8_t buf[64];
+    std::uint32_t needed = 0, id = 0;
+    const std::uint32_t one = 1, message = 0x500;
+    auto event = ov::sync::Event::Create(ov::sync::EventKind::kManualReset, false);
+    out.emplace_back("GetPrinterStatusW",
+                     srm.GetPrinterStatusW(h, u"CurrentStatus", buf, sizeof buf, &needed));
+    out.emplace_back("GetPrinterStatusA",
+                     srm.GetPrinterStatusA(h, "CurrentStatus", buf, sizeof buf, &needed));
+    out.emplace_back("GetPrinterStatusDirectA",
+                     srm.GetPrinterStatusDirectA(h, "VLValue", buf, sizeof buf, &needed));
+    out.emplace_back("SetPrinterStatusDirectW",
+                     srm.SetPrinterStatusDirectW(h, kStartExchangeMc, &one, 4));
+    out.emplace_back("SetPrinterStatusDirectA", srm.SetPrinterStatusDirectA(h, "VLValue2", "x", 1));
+    out.emplace_back(
+        "SetReqPrinterStatusEventW",
+        srm.SetReqPrinterStatusEventW(h, kRefreshRequest, u"CurrentStatus", 28, &event, &id));
+    out.emplace_back(
+        "SetReqPrinterStatusEventA",
+        srm.SetReqPrinterStatusEventA(h, "RefreshStatus", "CurrentStatus", 14, &event, &id));
+    out.emplace_back(
+        "SetReqPrinterStatusMsgW",
+        srm.SetReqPrinterStatusMsgW(h, kRefreshRequest, u"CurrentStatus", 28, 1, 1125, &id));
+    out.emplace_back(
+        "SetReqPrinterStatusMsgA",
+        srm.SetReqPrinterStatusMsgA(h, "RefreshStatus", "CurrentStatus", 14, 1, 1125, &id));
+    out.emplace_back("ResSetPrinterStatus", srm.ResSetPrinterStatus(h, 1, nullptr, nullptr));
+    out.emplace_back("SetNotificationMsgExW",
+                     srm.SetNotificationMsgExW(h, 1, u"CurrentStatus", 1, &message, &id));
+    out.emplace_back("SetNotificationMsgExA",
+                     srm.SetNotificationMsgExA(h, 1, "CurrentStatus", 1, &message, &id));
+    out.emplace_back("SetNotificationMsgW",
+                     srm.SetNotificationMsgW(h, u"CurrentStatus", 1, message, &id));
+    out.emplace_back("SetNotificationMsgA",
+                     srm.SetNotificationMsgA(h, "CurrentStatus", 1, message, &id));
+    out.emplace_back("KillNotificationMsg", srm.KillNotificationMsg(h, 1));
+    out.emplace_back("UpdatePrinterStatusW", srm.UpdatePrinterStatusW(h, u"CurrentStatus"));
+    out.emplace_back("UpdatePrinterStatusA", srm.UpdatePrinterStatusA(h, "CurrentStatus"));
+    return out;
+}
+
+class RobustnessTest : public SrmTest {
+  protected:
+    void SetUp() override { ASSERT_TRUE(env_->ok()) << env_->why(); }
+    std::unique_ptr<Env> env_ = std::make_unique<Env>(std::vector<SimPrinter>{{"P1"}});
+};
+
+TEST_F(RobustnessTest, WithoutAServiceEveryCallFailsAtOnce) {
+    const Srm& srm = env_->srm();
+    Handle h(srm, u"P1");
+    ASSERT_EQ(h.result(), OVSRM_OK);
+    auto event = ov::sync::Event::Create(ov::sync::EventKind::kManualReset, false);
+    std::uint32_t id = 0;
+    ASSERT_EQ(
+        srm.SetReqPrinterStatusEventW(h.get(), kRefreshRequest, u"CurrentStatus", 28, &event, &id),
+        OVSRM_OK);
+    env_->StopService();
+
+    // A refresh still pending ends when the service goes: its waiter is freed.
+    EXPECT_TRUE(Eventually([&] { return event.Wait(0) == ov::sync::WaitResult::kSignaled; }));
+    // Not a time-out: the library knows the service is gone.
+    for (const auto& [entry, result] : CallEveryEntry(srm, h.get()))
+        EXPECT_EQ(result, OVSRM_NOT_CONNECTED) << entry;
+    OVSRM_HANDLE other = nullptr;
+    EXPECT_EQ(srm.OpenManagerExW(u"P1", 0, OVSRM_MODE_STATUS_WINDOW, &other), OVSRM_NOT_CONNECTED);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(srm.OpenManagerExA("P1", 0, OVSRM_MODE_VANTREL, &other), OVSRM_NOT_CONNECTED);
+}
+
+TEST_F(RobustnessTest, AServiceThatStopsAnsweringTimesOut) {
+    const Srm& srm = env_->srm();
+    Handle h(srm, u"P1");
+    ASSERT_EQ(h.result(), OVSRM_OK);
+    ::setenv("OV_SRM_TIMEOUT_MS", "2000", 1);
+    env_->service().Signal(SIGSTOP);
+    std::uint8_t buf[24];
+    std::uint32_t needed = 0;
+    EXPECT_EQ(srm.GetPrinterStatusW(h.get(), u"CurrentStatus", buf, 24, &needed), OVSRM_TIMEOUT);
+    env_->service().Signal(SIGCONT);
+    ::setenv("OV_SRM_TIMEOUT_MS", kTestRequestTimeoutMs, 1);
+    EXPECT_TRUE(Eventually([&] {
+        return srm.GetPrinterStatusW(h.get(), u"CurrentStatus", buf, 24, &needed) == OVSRM_OK;
+    }));
+}
+
+TEST_F(RobustnessTest, HandlesAndArgumentsAreChecked) {
+    const Srm& srm = env_->srm();
+    OVSRM_HANDLE h = nullptr;
+    EXPECT_EQ(srm.OpenManagerExW(u"No Such Queue", 0, 8, &h), OVSRM_NO_PRINTER);
+    EXPECT_EQ(srm.OpenManagerExW(nullptr, 0, 8, &h), OVSRM_BAD_ARGUMENT);
+    EXPECT_EQ(srm.OpenManagerExW(u"P1", 0, 8, nullptr), OVSRM_BAD_ARGUMENT);
+    ASSERT_EQ(srm.OpenManagerExA("P1", 0, 3, &h), OVSRM_OK);
+    ASSERT_EQ(srm.CloseManager(h), OVSRM_OK);
+    // A closed or made-up handle is refused, never followed.
+    EXPECT_EQ(srm.CloseManager(h), OVSRM_BAD_ARGUMENT);
+    for (const auto& [entry, result] : CallEveryEntry(srm, h))
+        EXPECT_EQ(result, OVSRM_BAD_ARGUMENT) << entry;
+    for (const auto& [entry, result] :
+         CallEveryEntry(srm, reinterpret_cast<OVSRM_HANDLE>(std::uintptr_t{0xDEADBEEF})))
+        EXPECT_EQ(result, OVSRM_BAD_ARGUMENT) << entry;
+
+    Handle ok(srm, u"P1");
+    std::uint32_t needed = 0;
+    EXPECT_EQ(srm.GetPrinterStatusW(ok.get(), nullptr, nullptr, 0, &needed), OVSRM_BAD_ARGUMENT);
+    EXPECT_EQ(srm.SetPrinterStatusDirectW(ok.get(), kOneWayValue, nullptr, 10), OVSRM_BAD_ARGUMENT);
+    const std::uint32_t messages[] = {1, 2};
+    std::uint32_t id;
+    EXPECT_EQ(srm.SetNotificationMsgExW(ok.get(), 2, u"A;B", 0, messages, &id), OVSRM_BAD_ARGUMENT)
+        << "no window";
+}
+
+// A raw connection to the service, speaking frames by hand.
+class RawClient {
+  public:
+    RawClient() : fd_(wire::ConnectToService(wire::SocketPath())) {}
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool connected() const { return fd_ >= 0; }
+    void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // The result of the reply to `sequence`; nullopt when the service closed
+    // the connection instead.
+    std::optional<int> Result(std::uint32_t sequence) {
+        std::optional<int> result;
+        Eventually([&] {
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+            if (n == 0) return true;
+            if (n > 0) parser_.Feed(buf, static_cast<std::size_t>(n));
+            wire::Frame f;
+            while (parser_.Next(&f) == wire::FrameParser::Status::kFrame) {
+                if (f.type != wire::Type::kReply || f.sequence != sequence) continue;
+                wire::Reader r(f.payload);
+                std::int32_t v;
+                if (r.I32(&v)) result = v;
+                return true;
+            }
+            return false;
+        });
+        return result;
+    }
+
+  private:
+    int fd_;
+    wire::FrameParser parser_;
+};
+
+TEST_F(RobustnessTest, MalformedRequestsAreRefusedAndTheServiceGoesOn) {
+    struct Case {
+        const char* what;
+        std::string frame;
+        bool open_first;
+        std::optional<int> expected;  // nullopt: the connection is dropped
+    } cases[] = {
+        {"a request before the printer is opened",
+         wire::Writer().Str16(u"CurrentStatus").Finish(wire::Type::kGet, 9), false,
+         OVSRM_NO_PRINTER},
+        {"an unknown message type", wire::Writer().U32(1).Finish(static_cast<wire::Type>(77), 9),
+         true, OVSRM_BAD_ARGUMENT},
+        {"a payload cut short", "\x0A\x00\x00\x00\x02\x00\x00\x00\x09\x00\x00\x00\xFF\xFF"s, true,
+         OVSRM_BAD_ARGUMENT},
+        {"a payload with bytes left over",
+         wire::Writer().Str16(u"CurrentStatus").U32(5).Finish(wire::Type::kGet, 9), true,
+         OVSRM_BAD_ARGUMENT},
+        {"an unknown data form",
+         wire::Writer().Str16(u"VLValue2").U8(9).Bytes("x").Finish(wire::Type::kSet, 9), true,
+         OVSRM_BAD_ARGUMENT},
+        {"an empty name list", wire::Writer().Str16(u"").Finish(wire::Type::kSubscribe, 9), true,
+         OVSRM_BAD_ARGUMENT},
+        {"a frame longer than any frame", "\xFF\xFF\xFF\x7F\x02\x00\x00\x00\x09\x00\x00\x00"s, true,
+         std::nullopt},
+        {"flags nobody defined", "\x08\x00\x00\x00\x02\x00\x01\x00\x09\x00\x00\x00"s, true,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        RawClient raw;
+        ASSERT_TRUE(raw.connected()) << c.what;
+        if (c.open_first) {
+            raw.Send(wire::Writer().U32(8).Str16(u"P1").Finish(wire::Type::kOpen, 1));
+            ASSERT_EQ(raw.Result(1), OVSRM_OK) << c.what;
+        }
+        raw.Send(c.frame);
+        EXPECT_EQ(raw.Result(9), c.expected) << c.what;
+    }
+    // Still serving.
+    Handle h(env_->srm(), u"P1");
+    ASSERT_EQ(h.result(), OVSRM_OK);
+    EXPECT_TRUE(h.RefreshAndWait());
+}
+
+TEST_F(RobustnessTest, OneServicePerStateRoot) {
+    // A second one refuses to start and leaves the first one's socket alone.
+    ServiceProcess second(ServiceArgs{});
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(second.Wait(), 3);
+    Handle h(env_->srm(), u"P1");
+    EXPECT_EQ(h.result(), OVSRM_OK);
+
+    // A service that died leaves its socket file; the next one replaces it.
+    env_->service().Signal(SIGKILL);
+    env_->service().Wait();
+    ASSERT_TRUE(std::filesystem::exists(wire::SocketPath()));
+    ASSERT_TRUE(env_->RestartService(ServiceArgs{}));
+    Handle again(env_->srm(), u"P1");
+    EXPECT_EQ(again.result(), OVSRM_OK);
+}
+
+TEST_F(RobustnessTest, RegistryWritesStayBelowTheOrvoKey) {
+    const Srm& srm = env_->srm();
+    const std::uint32_t number = 1036;
+    const char text[] = "C:\\Orvo\\Help";
+    const std::uint8_t blob[] = {1, 2, 3};
+    EXPECT_EQ(srm.RegSetValueHKLM("SOFTWARE\\Orvo\\Vigilor\\Test", "Number", 4, &number, 4),
+              OVSRM_OK);
+    EXPECT_EQ(srm.RegSetValueHKLM("software\\orvo\\Vigilor\\Test", "Text", 1, text, sizeof text),
+              OVSRM_OK);
+    EXPECT_EQ(srm.RegSetValueHKLM("SOFTWARE\\Orvo\\Vigilor\\Test", "Blob", 3, blob, 3), OVSRM_OK);
+
+    auto& r = reg::DefaultRegistry();
+    reg::DWORD got = 0;
+    EXPECT_EQ(reg::ReadDword(r, reg::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orvo\\Vigilor\\Test",
+                             u"Number", &got),
+              reg::ERROR_SUCCESS);
+    EXPECT_EQ(got, 1036u);
+    std::u16string s;
+    EXPECT_EQ(reg::ReadString(r, reg::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orvo\\Vigilor\\Test", u"Text",
+                              1024, &s),
+              reg::ERROR_SUCCESS);
+    EXPECT_EQ(s, u"C:\\Orvo\\Help");
+
+    struct Case {
+        const char* what;
+        const char* key;
+        std::uint32_t type;
+        std::uint32_t size;
+    } refused[] = {
+        {"another vendor", "SOFTWARE\\Other\\Key", 4, 4},
+        {"the system", "SYSTEM\\CurrentControlSet", 4, 4},
+        {"the Orvo key itself", "SOFTWARE\\Orvo\\", 4, 4},
+        {"a prefix that only looks alike", "SOFTWARE\\Orvovirus\\Key", 4, 4},
+        {"a number of the wrong size", "SOFTWARE\\Orvo\\Key", 4, 2},
+        {"an unknown type", "SOFTWARE\\Orvo\\Key", 7, 4},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(srm.RegSetValueHKLM(c.key, "V", c.type, &number, c.size), OVSRM_BAD_ARGUMENT)
+            << c.what;
+    }
+    reg::UniqueKey key;
+    EXPECT_EQ(reg::OpenKey(r, reg::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Other", reg::KEY_READ, &key),
+              reg::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(reg::OpenKey(r, reg::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orvo\\Key", reg::KEY_READ, &key),
+              reg::ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace ov::srm::testing
