@@ -2,6 +2,7 @@
 
 #include "resources/vantrel_ids.h"
 #include "tool/pages/printer_info_page.h"
+#include "tool/pages/system_settings_page.h"
 
 namespace ov::pages {
 
@@ -12,6 +13,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
     switch (dialog_id) {
         case ids::dlg::kPrinterInfoPage:
             return std::make_unique<PrinterInfoPage>(services);
+        case ids::dlg::kSystemSettingsPage:
+            return std::make_unique<SystemSettingsPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

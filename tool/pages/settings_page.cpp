@@ -590,6 +590,11 @@ void SettingsPage::SelectByText(int combo_id, std::u16string_view value,
     CopyCombo(combo_id);
 }
 
+void SettingsPage::SetCombo(int combo_id, ComboModel model) {
+    combos_[combo_id] = std::move(model);
+    CopyCombo(combo_id);
+}
+
 ComboModel SettingsPage::ReadCombo(int combo_id) const {
     auto it = combos_.find(combo_id);
     ComboModel model = it == combos_.end() ? ComboModel{} : it->second;

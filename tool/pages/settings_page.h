@@ -209,6 +209,9 @@ class SettingsPage : public shell::HostedPage {
     void SelectByText(int combo_id, std::u16string_view value, std::u16string_view default_text);
     // The combo's list with the control's current selection.
     ComboModel ReadCombo(int combo_id) const;
+    // A list the page made itself (or one read with ReadCombo and changed),
+    // with its selection, into the combo box.
+    void SetCombo(int combo_id, ComboModel model);
     void SetCheckFromValue(int check_id, std::u16string_view value, bool default_state);
     void SetText(int control_id, std::u16string_view value, std::u16string_view fallback);
 
