@@ -100,6 +100,7 @@ std::string ControlHelp() {
            "jobs                             printed jobs\n"
            "events                           what the printer did\n"
            "get VARIABLE | set VARIABLE VALUE\n"
+           "refuse VARIABLE... | refuse none   keep these variables at DEFAULT\n"
            "scenario FILE                    run a scenario file\n";
 }
 
@@ -307,6 +308,17 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
     }
     if (cmd == "set" && n == 3) {
         if (!p.SetSetting(w[1], w[2])) return Fail("not accepted: " + w[1] + "=" + w[2]);
+        return Ok();
+    }
+    if (cmd == "refuse" && n >= 2) {
+        if (n == 2 && EqualsNoCase(w[1], "none")) return p.SetRefused({}), Ok();
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i < n; ++i) {
+            const auto* spec = FindVariable(w[i]);
+            if (!spec) return Fail("unknown variable: " + w[i]);
+            names.emplace_back(spec->name);
+        }
+        p.SetRefused(std::move(names));
         return Ok();
     }
     return Fail("unknown or incomplete command: " + Join(w, 0) + " (try help)");

@@ -267,6 +267,19 @@ bool Printer::SetDefault(std::string_view name, std::string_view value) {
     return true;
 }
 
+void Printer::SetRefused(std::vector<std::string> variables) {
+    refused_ = std::move(variables);
+    std::string text = "refusing changes of:";
+    for (const auto& v : refused_)
+        text += " " + v;
+    Log(refused_.empty() ? std::string("taking every change") : text);
+}
+
+bool Printer::Refuses(std::string_view name) const {
+    return std::any_of(refused_.begin(), refused_.end(),
+                       [&](const std::string& v) { return EqualsNoCase(v, name); });
+}
+
 bool Printer::SetClock(std::span<const KeyValue> fields) {
     if (!ApplyClock(fields)) return false;
     SaveState();

@@ -122,6 +122,12 @@ class Printer {
     bool SetSetting(std::string_view name, std::string_view value) {
         return SetDefault(name, value);
     }
+    // Variables whose "@PJL DEFAULT" the printer takes without complaint and
+    // then keeps its value (a printer that does not take a change). An empty
+    // list takes every change again.
+    void SetRefused(std::vector<std::string> variables);
+    bool Refuses(std::string_view name) const;
+    const std::vector<std::string>& refused() const { return refused_; }
 
     StatusValues Status() const;
     std::string StateName() const;
@@ -170,6 +176,7 @@ class Printer {
     std::uint64_t next_job_ = 1;
     std::size_t job_memory_ = 0;
     std::deque<std::string> events_;
+    std::vector<std::string> refused_;
 };
 
 }  // namespace ov::printersim

@@ -368,8 +368,11 @@ void PjlSession::Execute(std::string_view line, std::string& out) {
 
     if (cmd == "DEFAULT") {
         const auto kv = Assignment(rest);
-        if (!kv || !printer_.SetDefault(kv->key, kv->value))
+        if (kv && printer_.Refuses(kv->key)) {
+            printer_.Log("kept its value, refused: " + std::string(line));
+        } else if (!kv || !printer_.SetDefault(kv->key, kv->value)) {
             printer_.Log("ignored: " + std::string(line));
+        }
     } else if (cmd == "IWACLOCKSETTING") {
         std::vector<KeyValue> fields;
         for (std::size_t i = 2; i < words.size(); ++i) {

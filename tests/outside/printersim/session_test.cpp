@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "outside/printersim/core/control.h"
 #include "outside/printersim/core/files.h"
 #include "outside/printersim/core/password.h"
 #include "platform/clock/clock.h"
@@ -131,6 +133,36 @@ TEST_F(SessionTest, DefaultKeepsOnlyAllowedValuesInTheirPrinterForm) {
         EXPECT_EQ(Ask(std::string(c.line) + "\r\n"), "") << c.line;  // no answer to DEFAULT
         EXPECT_EQ(Value(c.variable), c.expect) << c.line;
     }
+}
+
+// `ctl refuse`: the printer takes the change without complaint, keeps its
+// value and notes it; the panel still sets the variable, and `refuse none`
+// takes changes again.
+TEST_F(SessionTest, RefusedVariablesKeepTheirValue) {
+    const auto control = [&](std::vector<std::string> words) {
+        return RunControl(*printer_, words).ok;
+    };
+    ASSERT_TRUE(control({"refuse", "timeout", "LANG"}));
+    EXPECT_FALSE(control({"refuse", "NOSUCHVAR"}));
+    EXPECT_EQ(Ask("@PJL DEFAULT TIMEOUT=45\r\n@PJL DEFAULT LANG=FRENCH\r\n"
+                  "@PJL DEFAULT IWAERRTIMEOUT=90\r\n"),
+              "");
+    EXPECT_EQ(Value("TIMEOUT"), "30");
+    EXPECT_EQ(Value("LANG"), "ENGLISH");
+    EXPECT_EQ(Value("IWAERRTIMEOUT"), "90");
+    const auto events = printer_->Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) {
+                                return e.find("refused: @PJL DEFAULT TIMEOUT=45") !=
+                                       std::string::npos;
+                            }),
+              1);
+
+    ASSERT_TRUE(control({"set", "TIMEOUT", "60"}));
+    EXPECT_EQ(Value("TIMEOUT"), "60");
+    ASSERT_TRUE(control({"refuse", "none"}));
+    Ask("@PJL DEFAULT TIMEOUT=45\r\n");
+    EXPECT_EQ(Value("TIMEOUT"), "45");
 }
 
 TEST_F(SessionTest, SettingsSurviveARestartOfThePrinter) {

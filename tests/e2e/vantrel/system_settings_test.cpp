@@ -1,0 +1,231 @@
+// The System Settings page through the status service to the simulated
+// printer: what a read shows, the lines an Apply sends and what the printer
+// holds afterwards, the panel lock, the groups a printer's options and
+// capabilities leave, and a printer that does not take a change.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+#include "platform/text/text.h"
+#include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
+#include "tests/e2e/vantrel/e2e_fixture.h"
+#include "tool/base/messages.h"
+#include "tool/pages/system_settings_page.h"
+
+namespace ov::e2e {
+
+namespace ids = res::vantrel;
+namespace ctl = res::vantrel::ctl;
+
+namespace {
+
+using ui::testing::DialogDriver;
+using Texts = std::vector<std::u16string>;
+
+constexpr std::u16string_view kAreaClass = u"E2eSystemPageArea";
+
+// The page, counting the replies of its reads.
+class CountingPage : public pages::SystemSettingsPage {
+  public:
+    int reads = 0;
+
+  protected:
+    vantrel::ReplyAnswer StoreReply(const pages::ReplyList& list,
+                                    pages::Verification& verify) override {
+        if (!verify.IsVerifyPass()) ++reads;
+        return SystemSettingsPage::StoreReply(list, verify);
+    }
+};
+
+class SystemSettingsE2eTest : public E2eTest {
+  protected:
+    ~SystemSettingsE2eTest() override { page.reset(); }
+
+    // Shows the page in a page area of the main window and waits for its read.
+    void ShowPage() {
+        ui::WNDCLASS wc;
+        if (!ui::GetClassInfo(kAreaClass, &wc)) {
+            wc.name = std::u16string(kAreaClass);
+            ui::RegisterClass(wc);
+        }
+        const ui::HWND area = ui::CreateWindowEx(0, kAreaClass, u"", ui::WS_CHILD | ui::WS_VISIBLE,
+                                                 0, 0, 600, 400, main_->hwnd(), 0);
+        page = std::make_unique<CountingPage>();
+        const ui::HWND hwnd = page->CreatePageWindow(area, ctx_, shell::UiLanguage());
+        ASSERT_NE(hwnd, ui::HWND{0});
+        ui::ShowWindow(main_->hwnd(), ui::SW_SHOW);
+        ui::ShowWindow(hwnd, ui::SW_SHOW);
+        d = DialogDriver(hwnd);
+        ASSERT_TRUE(Read());
+    }
+    void Open(std::vector<std::string> printer = {}) {
+        ASSERT_NO_FATAL_FAILURE(Start(std::move(printer)));
+        ASSERT_NO_FATAL_FAILURE(ShowPage());
+    }
+
+    // A read as the main window asks for one; true once its reply was taken
+    // and the page takes input again.
+    bool Read() {
+        const int before = page->reads;
+        ui::PostMessage(page->hwnd(), vantrel::VLM_PAGE_RELOAD);
+        return srm::testing::Eventually([&] {
+            ui::PumpPending();
+            return page->reads > before && ui::IsWindowEnabled(page->hwnd());
+        });
+    }
+
+    bool Apply() {
+        ui::testing::ClearBoxes();
+        applied_before_ = Applied().size();
+        const bool clicked = d.Click(ctl::kApplyButton);
+        ui::PumpPending();
+        return clicked;
+    }
+
+    // The changes the printer took since the last Apply began, as
+    // "VARIABLE=value", in order.
+    std::vector<std::string> AppliedNow() {
+        std::vector<std::string> all = Applied();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(applied_before_, all.size())),
+                all.end()};
+    }
+
+    // The three changes: sleep timer, a tone, and the RAM disk switched on.
+    void MakeTheChanges() {
+        ASSERT_TRUE(d.SelectText(ctl::kSleepList, u"5"));
+        ASSERT_TRUE(d.SelectText(ctl::kPanelSelectToneList, u"On"));
+        ASSERT_TRUE(d.SelectText(ctl::kRamDiskList, u"200MBytes"));
+    }
+    void ExpectTheChangesHeld() {
+        EXPECT_EQ(AppliedNow(),
+                  (std::vector<std::string>{"POWERSAVETIME=5", "SYS_SET_PNL_SLT_TONE=NORMAL",
+                                            "IWAMEMFSSW=ON", "IWAMEMFS_SIZE=200"}));
+        EXPECT_EQ(Setting("POWERSAVETIME"), "5");
+        EXPECT_EQ(Setting("SYS_SET_PNL_SLT_TONE"), "NORMAL");
+        EXPECT_EQ(Setting("IWAMEMFSSW"), "ON");
+        EXPECT_EQ(Setting("IWAMEMFS_SIZE"), "200");
+        EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+        EXPECT_EQ(d.Text(ctl::kRamDiskList), u"200MBytes");
+    }
+
+    std::unique_ptr<CountingPage> page;
+    DialogDriver d;
+
+  private:
+    std::vector<std::string> Applied() {
+        std::vector<std::string> out;
+        for (const std::string& e : Events(" DEFAULT ")) {
+            if (e.find("@PJL") != std::string::npos) continue;  // refused or ignored
+            out.push_back(e.substr(e.find(" DEFAULT ") + 9));
+        }
+        return out;
+    }
+    std::size_t applied_before_ = 0;
+};
+
+TEST_F(SystemSettingsE2eTest, ShowsWhatWasSetAtThePrinter) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Ctl({"set", "POWERSAVETIME", "7"});
+    Ctl({"set", "IWAOFFMODEAUTOSW", "OFF"});
+    Ctl({"set", "OFFMODETIME", "240"});
+    Ctl({"set", "IWAMEMFSSW", "ON"});
+    Ctl({"set", "IWAMEMFS_SIZE", "150"});
+    Ctl({"set", "IWACBANNER", "STARTEND"});
+    Ctl({"set", "IWATALLYMONREPORT", "ON"});
+    Ctl({"set", "LANG", "GERMAN"});
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
+
+    EXPECT_EQ(d.Text(ctl::kSleepList), u"7");
+    EXPECT_EQ(d.Text(ctl::kAutoOffList), u"On");
+    EXPECT_EQ(d.Text(ctl::kAutoOffTimerEdit), u"240");
+    EXPECT_EQ(d.Text(ctl::kRamDiskList), u"150MBytes");
+    EXPECT_EQ(d.Text(ctl::kBannerPositionList), u"Front & Back");
+    EXPECT_EQ(d.Checked(ctl::kTallyReportCheck), ui::BST_CHECKED);
+    EXPECT_EQ(d.Text(ctl::kPanelLanguageList), u"German");
+    EXPECT_EQ(ctx_.service_tag, u"SIM7K42");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SystemSettingsE2eTest, ApplySendsTheChangesInOrderAndAsksForTheRestart) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(MakeTheChanges());
+    ui::testing::AnswerNextBoxes({ui::IDNO});
+    ASSERT_TRUE(Apply());
+
+    EXPECT_EQ(BoxTexts(), Texts{Text(ids::str::kAskRestart)});
+    ExpectTheChangesHeld();
+    EXPECT_TRUE(Events("REBOOT").empty());
+}
+
+TEST_F(SystemSettingsE2eTest, LockedPanelAsksThePasswordFirst) {
+    ASSERT_NO_FATAL_FAILURE(
+        Open({"panel_password = 1234", "panel_lock = on", "panel_auth = printer"}));
+    ASSERT_NO_FATAL_FAILURE(MakeTheChanges());
+    link::testing::PasswordTyper typer({u"1234"});
+    ui::testing::AnswerNextBoxes({ui::IDNO});
+    ASSERT_TRUE(Apply());
+
+    EXPECT_EQ(typer.typed(), 1u);
+    EXPECT_EQ(BoxTexts(), Texts{Text(ids::str::kAskRestart)});
+    ExpectTheChangesHeld();
+}
+
+// A printer that takes the lines and keeps its values: the page reports that
+// the settings were not applied and holds what the printer holds, while the
+// user's choices stay for the next Apply.
+TEST_F(SystemSettingsE2eTest, PrinterThatKeepsItsValuesGivesTheFailureMessage) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Ctl({"refuse", "POWERSAVETIME", "SYS_SET_PNL_SLT_TONE"});
+    ASSERT_TRUE(d.SelectText(ctl::kSleepList, u"5"));
+    ASSERT_TRUE(d.SelectText(ctl::kPanelSelectToneList, u"On"));
+    ASSERT_TRUE(Apply());
+
+    EXPECT_EQ(BoxTexts(), Texts{Text(ids::str::kSendFailed)});
+    EXPECT_EQ(Events("refused: @PJL DEFAULT").size(), 2u);
+    EXPECT_EQ(Setting("POWERSAVETIME"), "3");
+    EXPECT_EQ(page->stored().values[pages::system_settings::kPowerSaveTime], u"3");
+    EXPECT_EQ(d.Text(ctl::kSleepList), u"5");
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+
+    Ctl({"refuse", "none"});
+    ASSERT_TRUE(Apply());
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(AppliedNow(),
+              (std::vector<std::string>{"POWERSAVETIME=5", "SYS_SET_PNL_SLT_TONE=NORMAL"}));
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+}
+
+struct GroupCase {
+    const char* name;
+    std::vector<std::string> printer;
+    bool auto_off_shown;
+    bool duplex_shown;
+    friend void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SystemSettingsGroupsTest : public SystemSettingsE2eTest,
+                                 public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(SystemSettingsGroupsTest, PrinterShowsItsGroups) {
+    const GroupCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(c.printer));
+    for (int id : {ctl::kAutoOffLabel, ctl::kAutoOffList, ctl::kAutoOffTimerEdit})
+        EXPECT_EQ(d.Visible(id), c.auto_off_shown) << id;
+    for (int id :
+         {ctl::kBannerGroup, ctl::kBannerPositionList, ctl::kBannerTrayList, ctl::kLetterheadList})
+        EXPECT_EQ(d.Visible(id), c.duplex_shown) << id;
+    EXPECT_EQ(ctx_.auto_power_off, c.auto_off_shown ? u"ON" : u"OFF");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SystemSettingsGroupsTest,
+    ::testing::Values(GroupCase{"WithoutAutoPowerOff", {"device_omit = AUTOPOWEROFF"}, false, true},
+                      GroupCase{"FeederOnly", {"options = MPC"}, true, false}),
+    [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ov::e2e
