@@ -1,7 +1,7 @@
 // ovstartup-probe: starts a program with windows (the Vantrel) and reports
 // when its windows come and go, then its peak memory.
 //
-//   ovstartup-probe [--timeout-ms N] [--settle-ms N] PROGRAM [ARGS...]
+//   ovstartup-probe [--timeout-ms N] [--settle-ms N] [--exchanges N] PROGRAM [ARGS...]
 //
 // It watches the top-level windows of the user's other processes (the window
 // system's process list, see platform/ui/window.h) every few milliseconds
@@ -9,19 +9,23 @@
 //
 //   window <ms> <class>        a top-level window appeared
 //   closed <ms> <class>        it went away
-//   progress-shown <ms>        the first dialog-class window after the main window
+//   progress-shown <ms>        a dialog-class window appeared after the main
+//                              window (the progress dialog of an exchange)
 //   progress-closed <ms>       that window went away
 //   peak-rss-kb <kB>           VmHWM of PROGRAM just before it is ended
-//   timeout <ms>               the progress dialog did not close in time
+//   timeout <ms>               the progress dialogs did not close in time
 //
-// Once the progress dialog has closed (or the time-out passed) it waits
-// --settle-ms, reads the peak memory, ends PROGRAM with SIGTERM and exits
-// with 0, or 1 when the progress dialog never closed.
+// A page that reads in two phases shows the progress dialog twice;
+// --exchanges (default 1) says how many progress dialogs to wait for. Once
+// the last has closed (or the time-out passed) it waits --settle-ms, reads
+// the peak memory, ends PROGRAM with SIGTERM and exits with 0, or 1 when the
+// progress dialogs did not all close.
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,19 +63,24 @@ bool Exited(pid_t pid) {
 int main(int argc, char** argv) {
     long timeout_ms = 60000;
     long settle_ms = 500;
+    long exchanges = 1;
     int first = 1;
     while (first + 1 < argc && std::strncmp(argv[first], "--", 2) == 0) {
         if (std::strcmp(argv[first], "--timeout-ms") == 0) {
             timeout_ms = std::atol(argv[first + 1]);
         } else if (std::strcmp(argv[first], "--settle-ms") == 0) {
             settle_ms = std::atol(argv[first + 1]);
+        } else if (std::strcmp(argv[first], "--exchanges") == 0) {
+            exchanges = std::max(1L, std::atol(argv[first + 1]));
         } else {
             break;
         }
         first += 2;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: %s [--timeout-ms N] [--settle-ms N] PROGRAM [ARGS...]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--timeout-ms N] [--settle-ms N] [--exchanges N] PROGRAM "
+                     "[ARGS...]\n",
                      argv[0]);
         return 2;
     }
@@ -89,6 +98,7 @@ int main(int argc, char** argv) {
     std::map<ov::ui::HWND, std::string> seen;
     bool main_seen = false;
     ov::ui::HWND progress = 0;
+    long closed_count = 0;
     bool progress_closed = false;
     bool ended = false;
     while (since() < timeout_ms && !progress_closed) {
@@ -118,7 +128,8 @@ int main(int argc, char** argv) {
             if (now.count(h)) continue;
             std::printf("closed %lld %s\n", t, cls.c_str());
             if (h == progress) {
-                progress_closed = true;
+                progress = 0;
+                progress_closed = ++closed_count >= exchanges;
                 std::printf("progress-closed %lld\n", t);
             }
         }
