@@ -314,9 +314,9 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
         if (n == 2 && EqualsNoCase(w[1], "none")) return p.SetRefused({}), Ok();
         std::vector<std::string> names;
         for (std::size_t i = 1; i < n; ++i) {
-            const auto* spec = FindVariable(w[i]);
-            if (!spec) return Fail("unknown variable: " + w[i]);
-            names.emplace_back(spec->name);
+            const auto* variable = FindVariable(w[i]);
+            if (!variable) return Fail("unknown variable: " + w[i]);
+            names.emplace_back(variable->name);
         }
         p.SetRefused(std::move(names));
         return Ok();
