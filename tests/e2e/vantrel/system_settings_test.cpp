@@ -173,30 +173,100 @@ TEST_F(SystemSettingsE2eTest, LockedPanelAsksThePasswordFirst) {
     ExpectTheChangesHeld();
 }
 
-// A printer that takes the lines and keeps its values: the page reports that
-// the settings were not applied and holds what the printer holds, while the
-// user's choices stay for the next Apply.
-TEST_F(SystemSettingsE2eTest, PrinterThatKeepsItsValuesGivesTheFailureMessage) {
-    ASSERT_NO_FATAL_FAILURE(Open());
-    Ctl({"refuse", "POWERSAVETIME", "SYS_SET_PNL_SLT_TONE"});
-    ASSERT_TRUE(d.SelectText(ctl::kSleepList, u"5"));
-    ASSERT_TRUE(d.SelectText(ctl::kPanelSelectToneList, u"On"));
-    ASSERT_TRUE(Apply());
+// An Apply that does not change the printer: the page reports the failure
+// and holds what the printer holds, the user's choices (the combined lists'
+// too) stay in the controls, and the next Apply sends them again.
+enum class Cause {
+    kPrinterKeepsItsValues,  // the printer takes the lines and keeps its values
+    kPasswordCancelled,      // the panel is locked and the user cancels the password
+    kPrinterSilent,          // the printer answers nothing
+};
 
-    EXPECT_EQ(BoxTexts(), Texts{Text(ids::str::kSendFailed)});
-    EXPECT_EQ(Events("refused: @PJL DEFAULT").size(), 2u);
+struct FailureCase {
+    const char* name;
+    Cause cause;
+    std::vector<int> boxes;  // of the failed apply
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SystemSettingsFailedApplyTest : public SystemSettingsE2eTest,
+                                      public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SystemSettingsFailedApplyTest, ReportedAndSentAgain) {
+    const FailureCase& c = GetParam();
+    std::vector<std::string> printer;
+    srm::testing::ServiceArgs service;
+    std::vector<std::u16string> passwords;
+    switch (c.cause) {
+        case Cause::kPrinterKeepsItsValues:
+            break;
+        case Cause::kPasswordCancelled:
+            printer = {"panel_password = 1234", "panel_lock = on", "panel_auth = printer"};
+            passwords = {u""};
+            break;
+        case Cause::kPrinterSilent:
+            service.poll_timeout_ms = 2000;  // the service gives up on a silent printer soon
+            break;
+    }
+    ASSERT_NO_FATAL_FAILURE(Start(printer, service));
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
+    if (c.cause == Cause::kPrinterKeepsItsValues)
+        Ctl({"refuse", "POWERSAVETIME", "IWAOFFMODEAUTOSW", "IWAOFFMODESW", "IWAMEMFSSW",
+             "IWAMEMFS_SIZE"});
+    if (c.cause == Cause::kPrinterSilent) Ctl({"fault", "silent"});
+
+    ASSERT_TRUE(d.SelectText(ctl::kSleepList, u"5"));
+    ASSERT_TRUE(d.SelectText(ctl::kAutoOffList, u"Off"));
+    ASSERT_TRUE(d.SelectText(ctl::kRamDiskList, u"200MBytes"));
+    {
+        link::testing::PasswordTyper typer(passwords);
+        ui::testing::AnswerNextBoxes({ui::IDNO});
+        ASSERT_TRUE(Apply());
+    }
+    Texts boxes;
+    for (int id : c.boxes)
+        boxes.push_back(Text(id));
+    EXPECT_EQ(BoxTexts(), boxes);
+    if (c.cause == Cause::kPrinterKeepsItsValues) {
+        EXPECT_EQ(Events("refused: @PJL DEFAULT").size(), 5u);
+        Ctl({"refuse", "none"});
+    }
+    if (c.cause == Cause::kPrinterSilent) Ctl({"fault", "none"});
     EXPECT_EQ(Setting("POWERSAVETIME"), "3");
-    EXPECT_EQ(page->stored().values[pages::system_settings::kPowerSaveTime], u"3");
-    EXPECT_EQ(d.Text(ctl::kSleepList), u"5");
+    EXPECT_EQ(Setting("IWAMEMFSSW"), "OFF");
+    namespace sys = pages::system_settings;
+    EXPECT_EQ(page->stored().values[sys::kPowerSaveTime], u"3") << "what the printer holds";
+    EXPECT_EQ(page->stored().values[sys::kRamDiskSwitch], u"OFF");
+    EXPECT_EQ(d.Text(ctl::kSleepList), u"5") << "the user's choice";
+    EXPECT_EQ(d.Text(ctl::kAutoOffList), u"Off");
+    EXPECT_EQ(d.Text(ctl::kRamDiskList), u"200MBytes");
     EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
 
-    Ctl({"refuse", "none"});
-    ASSERT_TRUE(Apply());
-    EXPECT_TRUE(BoxTexts().empty());
+    // The cause is gone: the next Apply sends the same lines.
+    {
+        link::testing::PasswordTyper typer(c.cause == Cause::kPasswordCancelled
+                                               ? std::vector<std::u16string>{u"1234"}
+                                               : std::vector<std::u16string>{});
+        ui::testing::AnswerNextBoxes({ui::IDNO});
+        ASSERT_TRUE(Apply());
+    }
+    EXPECT_EQ(BoxTexts(), Texts{Text(ids::str::kAskRestart)});
     EXPECT_EQ(AppliedNow(),
-              (std::vector<std::string>{"POWERSAVETIME=5", "SYS_SET_PNL_SLT_TONE=NORMAL"}));
+              (std::vector<std::string>{"POWERSAVETIME=5", "IWAOFFMODEAUTOSW=OFF",
+                                        "IWAOFFMODESW=OFF", "IWAMEMFSSW=ON", "IWAMEMFS_SIZE=200"}));
+    EXPECT_EQ(Setting("IWAMEMFS_SIZE"), "200");
     EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SystemSettingsFailedApplyTest,
+    ::testing::Values(FailureCase{"PrinterKeepsItsValues",
+                                  Cause::kPrinterKeepsItsValues,
+                                  {ids::str::kAskRestart, ids::str::kSendFailed}},
+                      FailureCase{
+                          "PasswordCancelled", Cause::kPasswordCancelled, {ids::str::kAuthFailed}},
+                      FailureCase{"PrinterSilent", Cause::kPrinterSilent, {ids::str::kSendFailed}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 struct GroupCase {
     const char* name;
