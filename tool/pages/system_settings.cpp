@@ -26,6 +26,11 @@ constexpr std::u16string_view kLineEnd = u"\r\n";
 constexpr std::u16string_view kOn = u"ON";
 constexpr std::u16string_view kOff = u"OFF";
 
+// The auto power-off timer the printer takes, in minutes, and its longest text.
+constexpr int kTimerMinMinutes = 60;
+constexpr int kTimerMaxMinutes = 1440;
+constexpr std::size_t kTimerMaxDigits = 4;
+
 constexpr SettingInfo Numbers(std::u16string_view variable, int control, int from, int to,
                               std::u16string_view default_text, bool with_zero = false) {
     return {.variable = variable,
@@ -410,13 +415,13 @@ std::optional<std::u16string> AutoOffShown(std::u16string_view auto_switch,
 }
 
 bool IsValidAutoOffTimer(std::u16string_view text) {
-    if (text.empty() || text.size() > 4) return false;
+    if (text.empty() || text.size() > kTimerMaxDigits) return false;
     int minutes = 0;
     for (char16_t c : text) {
         if (c < u'0' || c > u'9') return false;
         minutes = minutes * 10 + (c - u'0');
     }
-    return minutes >= 60 && minutes <= 1440;
+    return minutes >= kTimerMinMinutes && minutes <= kTimerMaxMinutes;
 }
 
 // ---------------------------------------------------------------------------

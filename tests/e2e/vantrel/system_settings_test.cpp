@@ -117,9 +117,10 @@ class SystemSettingsE2eTest : public E2eTest {
   private:
     std::vector<std::string> Applied() {
         std::vector<std::string> out;
-        for (const std::string& e : Events(" DEFAULT ")) {
+        constexpr std::string_view kTaken = " DEFAULT ";
+        for (const std::string& e : Events(std::string(kTaken))) {
             if (e.find("@PJL") != std::string::npos) continue;  // refused or ignored
-            out.push_back(e.substr(e.find(" DEFAULT ") + 9));
+            out.push_back(e.substr(e.find(kTaken) + kTaken.size()));
         }
         return out;
     }
