@@ -16,32 +16,26 @@ bool IsPushType(DWORD style) {
     return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON;
 }
 
-// Runs `f` on the window under the lock when it is of one of `kinds`.
-template <class F>
-bool Mutate(HWND hwnd, std::initializer_list<ControlKind> kinds, std::uint32_t changes, F&& f) {
-    bool ok = false;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return false;
-        if (kinds.size() && std::find(kinds.begin(), kinds.end(), w->kind) == kinds.end())
-            return false;
-        ok = f(*w);
-    }
-    if (ok) Changed(hwnd, changes);
-    return ok;
+// Whether a window is of one of `kinds` (any kind when empty).
+bool OfKind(const Window& w, std::initializer_list<ControlKind> kinds) {
+    return !kinds.size() || std::find(kinds.begin(), kinds.end(), w.kind) != kinds.end();
 }
 
+// What `f` makes of the window when it is of one of `kinds`, `fallback`
+// otherwise.
 template <class R, class F>
 R Read(HWND hwnd, std::initializer_list<ControlKind> kinds, R fallback, F&& f) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w) return fallback;
-    if (kinds.size() && std::find(kinds.begin(), kinds.end(), w->kind) == kinds.end())
-        return fallback;
-    return f(*w);
+    return ReadWindow(hwnd, fallback,
+                      [&](Window& w) { return OfKind(w, kinds) ? f(w) : fallback; });
+}
+
+// Runs `f` on the window when it is of one of `kinds`; when `f` says it
+// changed something, the implementation hears of `changes`.
+template <class F>
+bool Mutate(HWND hwnd, std::initializer_list<ControlKind> kinds, std::uint32_t changes, F&& f) {
+    const bool ok = Read(hwnd, kinds, false, f);
+    if (ok) Changed(hwnd, changes);
+    return ok;
 }
 
 constexpr auto kCombos = {ControlKind::ComboBox, ControlKind::DropDownList};
@@ -85,17 +79,25 @@ ControlKind KindOfClass(std::u16string_view name, DWORD style, bool* builtin) {
     return ControlKind::Window;
 }
 
+namespace {
+
+// The parent and id of a child control, what its notifications carry; false
+// for a window that is gone or not a child.
+bool ParentAndId(HWND control, HWND* parent, int* id) {
+    return Read(control, {}, false, [&](Window& w) {
+        if (!(w.style & WS_CHILD)) return false;
+        *parent = w.parent;
+        *id = w.id;
+        return true;
+    });
+}
+
+}  // namespace
+
 LRESULT NotifyCommand(HWND control, WORD code) {
     HWND parent = 0;
     int id = 0;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(control);
-        if (!w || !(w->style & WS_CHILD)) return 0;
-        parent = w->parent;
-        id = w->id;
-    }
+    if (!ParentAndId(control, &parent, &id)) return 0;
     return SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), code),
                        static_cast<LPARAM>(control));
 }
@@ -103,14 +105,7 @@ LRESULT NotifyCommand(HWND control, WORD code) {
 LRESULT NotifyParent(HWND control, NMHDR* hdr) {
     HWND parent = 0;
     int id = 0;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(control);
-        if (!w || !(w->style & WS_CHILD)) return 0;
-        parent = w->parent;
-        id = w->id;
-    }
+    if (!ParentAndId(control, &parent, &id)) return 0;
     hdr->hwndFrom = control;
     hdr->idFrom = static_cast<std::uint64_t>(static_cast<std::uint32_t>(id));
     return SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(static_cast<std::uint32_t>(id)),
@@ -123,29 +118,26 @@ namespace {
 // the row is gone.
 bool ChangeRowState(HWND hwnd, int row, UINT state, UINT mask) {
     NMLISTVIEW nm;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || row < 0 || row >= static_cast<int>(w->ctl.rows.size())) return false;
-        const ListRow& r = w->ctl.rows[static_cast<std::size_t>(row)];
+    const bool exists = Read(hwnd, {}, false, [&](Window& w) {
+        if (row < 0 || row >= static_cast<int>(w.ctl.rows.size())) return false;
+        const ListRow& r = w.ctl.rows[static_cast<std::size_t>(row)];
         nm.uOldState = r.state;
         nm.uNewState = (r.state & ~mask) | (state & mask);
         nm.lParam = r.data;
-    }
+        return true;
+    });
+    if (!exists) return false;
     if (nm.uOldState == nm.uNewState) return true;
     nm.iItem = row;
     nm.uChanged = LVIF_STATE;
     nm.hdr.code = LVN_ITEMCHANGING;
     if (NotifyParent(hwnd, &nm.hdr) != 0) return false;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || row >= static_cast<int>(w->ctl.rows.size())) return false;
-        w->ctl.rows[static_cast<std::size_t>(row)].state = nm.uNewState;
-    }
-    Changed(hwnd, kChangeSelection);
+    const bool changed = Mutate(hwnd, {}, kChangeSelection, [&](Window& w) {
+        if (row >= static_cast<int>(w.ctl.rows.size())) return false;
+        w.ctl.rows[static_cast<std::size_t>(row)].state = nm.uNewState;
+        return true;
+    });
+    if (!changed) return false;
     nm.hdr.code = LVN_ITEMCHANGED;
     NotifyParent(hwnd, &nm.hdr);
     return true;
@@ -198,45 +190,37 @@ int TabHeaderHeight(HWND hwnd) {
 }
 
 bool EditChar(HWND hwnd, char16_t c) {
-    bool changed = false;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || (w->style & ES_READONLY)) return false;
-        auto& text = w->text;
+    const bool changed = Mutate(hwnd, {}, kChangeText, [&](Window& w) {
+        if (w.style & ES_READONLY) return false;
+        auto& text = w.text;
         int len = static_cast<int>(text.size());
-        int a = std::clamp(std::min(w->ctl.sel_start, w->ctl.sel_end), 0, len);
-        int b = std::clamp(std::max(w->ctl.sel_start, w->ctl.sel_end), 0, len);
-        const bool multiline = (w->style & ES_MULTILINE) != 0;
+        int a = std::clamp(std::min(w.ctl.sel_start, w.ctl.sel_end), 0, len);
+        int b = std::clamp(std::max(w.ctl.sel_start, w.ctl.sel_end), 0, len);
+        const bool multiline = (w.style & ES_MULTILINE) != 0;
         if (c == 0x08) {
             if (a == b && a > 0) --a;
             if (a == b) return false;
             text.erase(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
-            w->ctl.sel_start = w->ctl.sel_end = a;
-            changed = true;
-        } else {
-            std::u16string insert;
-            if (c == u'\r' || c == u'\n') {
-                if (!multiline) return false;
-                insert = u"\r\n";
-            } else if (c < 0x20) {
-                return false;
-            } else {
-                if ((w->style & ES_NUMBER) && (c < u'0' || c > u'9')) return false;
-                insert = std::u16string(1, c);
-            }
-            int limit = w->ctl.limit > 0 ? w->ctl.limit : 32767;
-            if (len - (b - a) + static_cast<int>(insert.size()) > limit) return false;
-            text.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), insert);
-            w->ctl.sel_start = w->ctl.sel_end = a + static_cast<int>(insert.size());
-            changed = true;
+            w.ctl.sel_start = w.ctl.sel_end = a;
+            return true;
         }
-    }
-    if (changed) {
-        Changed(hwnd, kChangeText);
-        NotifyCommand(hwnd, EN_CHANGE);
-    }
+        std::u16string insert;
+        if (c == u'\r' || c == u'\n') {
+            if (!multiline) return false;
+            insert = u"\r\n";
+        } else if (c < 0x20) {
+            return false;
+        } else {
+            if ((w.style & ES_NUMBER) && (c < u'0' || c > u'9')) return false;
+            insert = std::u16string(1, c);
+        }
+        int limit = w.ctl.limit > 0 ? w.ctl.limit : 32767;
+        if (len - (b - a) + static_cast<int>(insert.size()) > limit) return false;
+        text.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), insert);
+        w.ctl.sel_start = w.ctl.sel_end = a + static_cast<int>(insert.size());
+        return true;
+    });
+    if (changed) NotifyCommand(hwnd, EN_CHANGE);
     return changed;
 }
 
@@ -309,18 +293,15 @@ void ListKey(HWND hwnd, UINT vk) {
 LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ControlKind kind;
     DWORD style;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return 0;
-        kind = w->kind;
-        style = w->style;
+    const bool found = WithWindow(hwnd, [&](Window& w) {
+        kind = w.kind;
+        style = w.style;
         if (msg == WM_CREATE) {
-            if (kind == ControlKind::Edit && (style & ES_PASSWORD)) w->ctl.password_char = u'*';
-            if (kind == ControlKind::DateTime) w->ctl.time = SYSTEMTIME{};
+            if (kind == ControlKind::Edit && (style & ES_PASSWORD)) w.ctl.password_char = u'*';
+            if (kind == ControlKind::DateTime) w.ctl.time = SYSTEMTIME{};
         }
-    }
+    });
+    if (!found) return 0;
     switch (kind) {
         case ControlKind::Button:
         case ControlKind::CheckBox:

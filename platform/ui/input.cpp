@@ -25,16 +25,15 @@ namespace {
 bool Reachable(HWND hwnd) {
     if (!hwnd || !IsLocalHandle(hwnd)) return false;
     const ThreadId me = GetCurrentThreadId();
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w || w->thread != me || w->destroying) return false;
-    for (Window* p = w; p;) {
-        if (!(p->style & WS_VISIBLE) || (p->style & WS_DISABLED)) return false;
-        if (!(p->style & WS_CHILD)) break;
-        p = FindLocked(p->parent);
-    }
-    return true;
+    return ReadWindow(hwnd, false, [&](Window& w) {
+        if (w.thread != me || w.destroying) return false;
+        for (Window* p = &w; p;) {
+            if (!(p->style & WS_VISIBLE) || (p->style & WS_DISABLED)) return false;
+            if (!(p->style & WS_CHILD)) break;
+            p = FindLocked(p->parent);
+        }
+        return true;
+    });
 }
 
 // Statics without SS_NOTIFY and group boxes let the mouse through.
@@ -57,13 +56,7 @@ HWND Deepest(HWND hwnd, POINT* p) {
             DWORD style = static_cast<DWORD>(GetWindowLongPtr(c, GWL_STYLE));
             if (!(style & WS_VISIBLE) || Transparent(c)) continue;
             RECT r;
-            {
-                auto& s = S();
-                std::lock_guard lk(s.mu);
-                Window* w = FindLocked(c);
-                if (!w) continue;
-                r = w->rect;
-            }
+            if (!WithWindow(c, [&](Window& w) { r = w.rect; })) continue;
             if (r.Contains(*p)) {
                 POINT origin{0, 0};
                 ClientToScreen(c, &origin);
@@ -213,15 +206,11 @@ bool SetIpField(HWND ip, int field, int value) {
     SetFocus(ip);
     auto apply = [&](int v) {
         bool changed = false;
-        {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            Window* w = FindLocked(ip);
-            if (!w) return false;
-            int nv = v < 0 ? -1 : std::clamp(v, w->ctl.ip_low[field], w->ctl.ip_high[field]);
-            changed = w->ctl.ip_fields[field] != nv;
-            w->ctl.ip_fields[field] = nv;
-        }
+        WithWindow(ip, [&](Window& w) {
+            int nv = v < 0 ? -1 : std::clamp(v, w.ctl.ip_low[field], w.ctl.ip_high[field]);
+            changed = w.ctl.ip_fields[field] != nv;
+            w.ctl.ip_fields[field] = nv;
+        });
         if (changed) Changed(ip, kChangeValue | kChangeText);
         return changed;
     };

@@ -198,6 +198,29 @@ Window* FindLocked(HWND hwnd);
 std::shared_ptr<Window> Find(HWND hwnd);
 bool IsLocalHandle(HWND hwnd);
 
+// The way code reaches one window by its handle: takes S().mu, finds the
+// window and returns what `f` makes of it, or `fallback` when the window is
+// gone. `f` may read and change the window (and, the lock being held, look up
+// others with FindLocked); it must not call a window procedure or the
+// implementation.
+template <class R, class F>
+R ReadWindow(HWND hwnd, R fallback, F&& f) {
+    auto& s = S();
+    std::lock_guard lk(s.mu);
+    Window* w = FindLocked(hwnd);
+    if (!w) return fallback;
+    return f(*w);
+}
+
+// The same for an `f` that returns nothing: whether the window was there.
+template <class F>
+bool WithWindow(HWND hwnd, F&& f) {
+    return ReadWindow(hwnd, false, [&](Window& w) {
+        f(w);
+        return true;
+    });
+}
+
 // Calls the window's procedure on the current thread.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Tells the implementation about a change (never under S().mu).
