@@ -183,35 +183,9 @@ bool GetWindowSnapshot(HWND hwnd, WindowSnapshot* out) {
     o.icon_small = w->icon_small;
     o.removed_system_menu_items = w->removed_menu;
     o.children = w->children;
-    const ControlData& c = w->ctl;
-    o.image = c.image;
-    o.check = c.check;
-    o.limit = c.limit;
-    o.password_char = c.password_char;
-    o.first_visible_line = c.first_visible_line;
-    o.combo_items = c.combo_items;
-    o.tabs = c.tabs;
-    o.min_tab_width = c.min_tab_width;
-    o.cur_sel = c.cur_sel;
-    o.columns = c.columns;
-    o.rows = c.rows;
-    o.list_ex_style = c.list_ex_style;
-    o.top_index = c.top_index;
-    o.has_custom_draw = static_cast<bool>(c.custom_draw);
-    o.range_min = c.range_min;
-    o.range_max = c.range_max;
-    o.pos = c.pos;
-    o.time = c.time;
-    o.time_min = c.time_min;
-    o.time_max = c.time_max;
-    o.format = c.format;
-    for (int i = 0; i < 4; ++i) {
-        o.ip_fields[i] = c.ip_fields[i];
-        o.ip_low[i] = c.ip_low[i];
-        o.ip_high[i] = c.ip_high[i];
-    }
+    static_cast<ControlState&>(o) = w->ctl;
+    o.has_custom_draw = static_cast<bool>(w->custom_draw);
     o.vscroll = w->vscroll;
-    o.redraw = c.redraw;
     o.drawing = w->drawing;
     return true;
 }

@@ -1086,14 +1086,14 @@ std::vector<ListRow> GetRows(HWND hwnd) {
 
 bool SetCustomDraw(HWND hwnd, ListCustomDraw hook) {
     return Mutate(hwnd, {ControlKind::ListView}, kChangeItems, [&](Window& w) {
-        w.ctl.custom_draw = std::move(hook);
+        w.custom_draw = std::move(hook);
         return true;
     });
 }
 
 ListCellStyle GetCellStyle(HWND hwnd, int row, int column) {
     ListCustomDraw hook = Read<ListCustomDraw>(hwnd, {ControlKind::ListView}, {},
-                                               [](Window& w) { return w.ctl.custom_draw; });
+                                               [](Window& w) { return w.custom_draw; });
     if (!hook) return ListCellStyle{};
     return hook(hwnd, row, column);
 }
@@ -1291,7 +1291,7 @@ WORD DayOfWeek(int y, int m, int d) {
     return static_cast<WORD>((y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7);
 }
 
-void ClampTime(ControlData& c) {
+void ClampTime(ControlState& c) {
     if (c.has_min && Key(c.time) < Key(c.time_min)) c.time = c.time_min;
     if (c.has_max && Key(c.time) > Key(c.time_max)) c.time = c.time_max;
 }
