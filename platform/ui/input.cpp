@@ -4,16 +4,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/internal.h"
+#include "platform/ui/controls/shared.h"
 
 namespace ov::ui {
-namespace detail {
-bool UserSelectTab(HWND hwnd, int index);
-bool UserSelectCombo(HWND hwnd, int index);
-std::vector<int> UserTabWidths(HWND hwnd);
-bool ValidSystemTime(const SYSTEMTIME& st);
-}  // namespace detail
-
 namespace input {
 
 using namespace detail;
@@ -204,17 +197,7 @@ bool SetIpField(HWND ip, int field, int value) {
     if (field < 0 || field > 3 || value < -1) return false;
     ActivateFor(ip);
     SetFocus(ip);
-    auto apply = [&](int v) {
-        bool changed = false;
-        WithWindow(ip, [&](Window& w) {
-            int nv = v < 0 ? -1 : std::clamp(v, w.ctl.ip_low[field], w.ctl.ip_high[field]);
-            changed = w.ctl.ip_fields[field] != nv;
-            w.ctl.ip_fields[field] = nv;
-        });
-        if (changed) Changed(ip, kChangeValue | kChangeText);
-        return changed;
-    };
-    if (!apply(value)) return true;
+    if (!UserSetIpField(ip, field, value)) return true;
     NMIPADDRESS nm;
     nm.hdr.code = IPN_FIELDCHANGED;
     nm.iField = field;
@@ -222,7 +205,7 @@ bool SetIpField(HWND ip, int field, int value) {
     int sent = nm.iValue;
     NotifyParent(ip, &nm.hdr);
     // The parent may correct the value.
-    if (nm.iValue != sent && IsWindow(ip)) apply(nm.iValue);
+    if (nm.iValue != sent && IsWindow(ip)) UserSetIpField(ip, field, nm.iValue);
     if (IsWindow(ip)) NotifyCommand(ip, EN_CHANGE);
     return true;
 }
