@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/text/text.h"
 #include "platform/ui/controls/shared.h"
 
 namespace ov::ui {
@@ -81,80 +80,88 @@ ControlResult DateTimeProc(const ControlMessage& m) {
 
 using namespace detail;
 
-std::u16string FormatDateTime(const SYSTEMTIME& st, std::u16string_view format) {
-    std::u16string out;
+std::vector<DateTimeFormatPiece> ReadDateTimeFormat(std::u16string_view format) {
+    static constexpr std::u16string_view kLetters = u"yMdhHmst";
+    if (format.empty()) format = u"M/d/yyyy";
+    std::vector<DateTimeFormatPiece> pieces;
+    std::u16string literal;
+    auto end_literal = [&] {
+        if (!literal.empty()) pieces.push_back(DateTimeFormatPiece{0, std::move(literal)});
+        literal.clear();
+    };
     std::size_t i = 0;
     while (i < format.size()) {
-        char16_t c = format[i];
+        const char16_t c = format[i];
         if (c == u'\'') {
-            // Quoted literal; '' is a quote.
+            // Quoted literal; '' inside it is a quote.
             ++i;
             while (i < format.size()) {
                 if (format[i] == u'\'') {
                     if (i + 1 < format.size() && format[i + 1] == u'\'') {
-                        out += u'\'';
+                        literal += u'\'';
                         i += 2;
                         continue;
                     }
                     ++i;
                     break;
                 }
-                out += format[i++];
+                literal += format[i++];
             }
             continue;
         }
+        if (kLetters.find(c) == std::u16string_view::npos) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        end_literal();
         std::size_t n = 1;
         while (i + n < format.size() && format[i + n] == c)
             ++n;
-        int count = static_cast<int>(n);
-        int hour12 = st.wHour % 12 == 0 ? 12 : st.wHour % 12;
-        switch (c) {
-            case u'y':
-                if (count == 1)
-                    out += DecimalText(st.wYear % 10, 1);
-                else if (count == 2)
-                    out += DecimalText(st.wYear % 100, 2);
-                else
-                    out += DecimalText(st.wYear, 4);
-                break;
-            case u'M':
-                if (count <= 2)
-                    out += DecimalText(st.wMonth, count);
-                else if (st.wMonth >= 1 && st.wMonth <= 12)
-                    out += count == 3 ? kMonthShort[st.wMonth - 1] : kMonthLong[st.wMonth - 1];
-                break;
-            case u'd':
-                if (count <= 2) {
-                    out += DecimalText(st.wDay, count);
-                } else {
-                    WORD dow = DayOfWeek(st.wYear, std::clamp<int>(st.wMonth, 1, 12), st.wDay);
-                    out += count == 3 ? kDayShort[dow] : kDayLong[dow];
-                }
-                break;
-            case u'h':
-                out += DecimalText(hour12, std::min(count, 2));
-                break;
-            case u'H':
-                out += DecimalText(st.wHour, std::min(count, 2));
-                break;
-            case u'm':
-                out += DecimalText(st.wMinute, std::min(count, 2));
-                break;
-            case u's':
-                out += DecimalText(st.wSecond, std::min(count, 2));
-                break;
-            case u't':
-                if (count == 1)
-                    out += st.wHour < 12 ? u"A" : u"P";
-                else
-                    out += st.wHour < 12 ? u"AM" : u"PM";
-                break;
-            default:
-                out.append(n, c);
-                break;
-        }
+        pieces.push_back(DateTimeFormatPiece{c, std::u16string(format.substr(i, n))});
         i += n;
     }
+    end_literal();
+    return pieces;
+}
+
+std::u16string FormatDateTimePiece(const SYSTEMTIME& st, const DateTimeFormatPiece& piece) {
+    const int count = static_cast<int>(piece.text.size());
+    const int hour12 = st.wHour % 12 == 0 ? 12 : st.wHour % 12;
+    switch (piece.letter) {
+        case u'y':
+            if (count == 1) return DecimalText(st.wYear % 10, 1);
+            if (count == 2) return DecimalText(st.wYear % 100, 2);
+            return DecimalText(st.wYear, 4);
+        case u'M':
+            if (count <= 2) return DecimalText(st.wMonth, count);
+            if (st.wMonth < 1 || st.wMonth > 12) return {};
+            return count == 3 ? kMonthShort[st.wMonth - 1] : kMonthLong[st.wMonth - 1];
+        case u'd': {
+            if (count <= 2) return DecimalText(st.wDay, count);
+            WORD dow = DayOfWeek(st.wYear, std::clamp<int>(st.wMonth, 1, 12), st.wDay);
+            return count == 3 ? kDayShort[dow] : kDayLong[dow];
+        }
+        case u'h':
+            return DecimalText(hour12, std::min(count, 2));
+        case u'H':
+            return DecimalText(st.wHour, std::min(count, 2));
+        case u'm':
+            return DecimalText(st.wMinute, std::min(count, 2));
+        case u's':
+            return DecimalText(st.wSecond, std::min(count, 2));
+        case u't':
+            if (count == 1) return st.wHour < 12 ? u"A" : u"P";
+            return st.wHour < 12 ? u"AM" : u"PM";
+        default:
+            return piece.text;
+    }
+}
+
+std::u16string FormatDateTime(const SYSTEMTIME& st, std::u16string_view format) {
+    std::u16string out;
+    for (const DateTimeFormatPiece& piece : ReadDateTimeFormat(format))
+        out += FormatDateTimePiece(st, piece);
     return out;
 }
 
@@ -224,8 +231,7 @@ std::u16string GetFormat(HWND hwnd) {
 std::u16string GetDisplayText(HWND hwnd) {
     SYSTEMTIME st;
     if (GetSystemTime(hwnd, &st) != GDT_VALID) return {};
-    std::u16string fmt = GetFormat(hwnd);
-    return FormatDateTime(st, fmt.empty() ? u"M/d/yyyy" : fmt);
+    return FormatDateTime(st, GetFormat(hwnd));
 }
 
 }  // namespace datetime

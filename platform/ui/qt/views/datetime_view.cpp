@@ -53,7 +53,7 @@ class DateTimeView final : public WidgetView<QAbstractSpinBox> {
     void stepBy(int steps) override {
         const Token* t = CurrentField();
         if (!t) return;
-        Adjust(t->letter, steps);
+        Adjust(t->piece.letter, steps);
         typed_.clear();
         Commit();
     }
@@ -89,7 +89,7 @@ class DateTimeView final : public WidgetView<QAbstractSpinBox> {
             const int at = lineEdit()->cursorPosition();
             int field = 0;
             for (const Token& t : tokens_) {
-                if (!t.letter.isNull()) {
+                if (t.piece.is_field()) {
                     if (at >= t.start && at <= t.start + t.length) {
                         section_ = field;
                         break;
@@ -104,68 +104,26 @@ class DateTimeView final : public WidgetView<QAbstractSpinBox> {
     }
 
   private:
+    // A piece of the format and where it stands in the text shown.
     struct Token {
-        QChar letter;            // null for literal text
-        std::u16string picture;  // the letters, or the literal text
+        DateTimeFormatPiece piece;
         int start = 0;
         int length = 0;
     };
 
     void Tokenize() {
         tokens_.clear();
-        const std::u16string& f = format_;
-        static const std::u16string kLetters = u"yMdhHmst";
-        std::size_t i = 0;
-        std::u16string literal;
-        auto flush = [&] {
-            if (!literal.empty()) tokens_.push_back(Token{QChar(), literal, 0, 0});
-            literal.clear();
-        };
-        while (i < f.size()) {
-            const char16_t c = f[i];
-            if (c == u'\'') {
-                ++i;
-                while (i < f.size()) {
-                    if (f[i] == u'\'') {
-                        if (i + 1 < f.size() && f[i + 1] == u'\'') {
-                            literal += u'\'';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    literal += f[i++];
-                }
-                continue;
-            }
-            if (kLetters.find(c) != std::u16string::npos) {
-                flush();
-                std::size_t j = i;
-                while (j < f.size() && f[j] == c)
-                    ++j;
-                tokens_.push_back(Token{QChar(c), f.substr(i, j - i), 0, 0});
-                i = j;
-                continue;
-            }
-            literal += c;
-            ++i;
-        }
-        flush();
+        for (DateTimeFormatPiece& piece : ReadDateTimeFormat(format_))
+            tokens_.push_back(Token{std::move(piece), 0, 0});
     }
 
     void Render() {
         QString text;
-        if (tokens_.empty()) {
-            text = ToQ(FormatDateTime(time_, format_));
-        } else {
-            for (Token& t : tokens_) {
-                const QString part =
-                    t.letter.isNull() ? ToQ(t.picture) : ToQ(FormatDateTime(time_, t.picture));
-                t.start = static_cast<int>(text.size());
-                t.length = static_cast<int>(part.size());
-                text += part;
-            }
+        for (Token& t : tokens_) {
+            const QString piece = ToQ(FormatDateTimePiece(time_, t.piece));
+            t.start = static_cast<int>(text.size());
+            t.length = static_cast<int>(piece.size());
+            text += piece;
         }
         if (lineEdit()->text() != text) lineEdit()->setText(text);
         if (hasFocus()) Highlight();
@@ -173,13 +131,13 @@ class DateTimeView final : public WidgetView<QAbstractSpinBox> {
 
     int FieldCount() const {
         return static_cast<int>(std::count_if(tokens_.begin(), tokens_.end(),
-                                              [](const Token& t) { return !t.letter.isNull(); }));
+                                              [](const Token& t) { return t.piece.is_field(); }));
     }
 
     const Token* CurrentField() const {
         int field = 0;
         for (const Token& t : tokens_) {
-            if (t.letter.isNull()) continue;
+            if (!t.piece.is_field()) continue;
             if (field == section_) return &t;
             ++field;
         }
@@ -198,9 +156,9 @@ class DateTimeView final : public WidgetView<QAbstractSpinBox> {
         Highlight();
     }
 
-    void Adjust(QChar letter, int delta) {
+    void Adjust(char16_t letter, int delta) {
         SYSTEMTIME& t = time_;
-        switch (letter.unicode()) {
+        switch (letter) {
             case u'y':
                 t.wYear = static_cast<WORD>(std::clamp(t.wYear + delta, 1601, 9999));
                 break;
@@ -232,13 +190,13 @@ class DateTimeView final : public WidgetView<QAbstractSpinBox> {
 
     void TypeDigit(int digit) {
         const Token* tok = CurrentField();
-        if (!tok || tok->letter == u't') return;
+        if (!tok || tok->piece.letter == u't') return;
         typed_ += QChar(u'0' + digit);
-        const int max_digits = (tok->letter == u'y' && tok->picture.size() > 2) ? 4 : 2;
+        const int max_digits = (tok->piece.letter == u'y' && tok->piece.text.size() > 2) ? 4 : 2;
         int v = typed_.toInt();
         SYSTEMTIME& t = time_;
         bool ok = true;
-        switch (tok->letter.unicode()) {
+        switch (tok->piece.letter) {
             case u'y':
                 if (max_digits == 2) {
                     t.wYear = static_cast<WORD>(t.wYear / 100 * 100 + v);
