@@ -1,4 +1,5 @@
-// Choice of the implementation, the headless implementation and snapshots.
+// Choice of the implementation (the Qt library or the headless one in
+// headless/) and the snapshots implementations read windows through.
 
 #include "platform/ui/backend.h"
 
@@ -16,55 +17,6 @@
 namespace ov::ui {
 
 namespace {
-
-class HeadlessBackend final : public Backend {
-  public:
-    const char* Name() const override { return "headless"; }
-
-    FontMetrics GetFontMetrics(const FontSpec& font) override {
-        int height = 16;
-        if (font.height != 0)
-            height = std::abs(font.height);
-        else if (font.points > 0)
-            height = (font.points * 16 + 4) / 8;
-        height = std::max(height, 2);
-        return FontMetrics{height / 2, height};
-    }
-
-    SIZE GetTextExtent(const FontSpec& font, std::u16string_view text) override {
-        FontMetrics m = GetFontMetrics(font);
-        int lines = 1;
-        std::size_t longest = 0, current = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            char16_t c = text[i];
-            if (c == u'\r' || c == u'\n') {
-                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-                longest = std::max(longest, current);
-                current = 0;
-                ++lines;
-            } else {
-                ++current;
-            }
-        }
-        longest = std::max(longest, current);
-        return SIZE{static_cast<int>(longest) * m.avg_char_width, lines * m.char_height};
-    }
-
-    std::vector<MonitorInfo> GetMonitors() override {
-        return {MonitorInfo{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 728}, true}};
-    }
-    int GetScreenDpi() override { return 96; }
-    bool WaitForWork(ThreadId, std::uint32_t) override { return false; }
-    void Wake(ThreadId) override {}
-    void OnWindowCreated(HWND) override {}
-    void OnWindowDestroyed(HWND) override {}
-    void OnWindowChanged(HWND, std::uint32_t) override {}
-    bool BeginMessageBox(const MessageBoxRequest&) override { return false; }
-    bool SaveScreenshot(HWND, const std::filesystem::path&) override { return false; }
-    // A notification area that shows nothing: the icons live in the window
-    // system's list (tray.h), where tests read and click them.
-    bool HasNotificationArea() override { return true; }
-};
 
 struct Holder {
     std::mutex mu;
@@ -118,10 +70,6 @@ std::unique_ptr<Backend> Choose() {
 }
 
 }  // namespace
-
-std::unique_ptr<Backend> MakeHeadlessBackend() {
-    return std::make_unique<HeadlessBackend>();
-}
 
 Backend& GetBackend() {
     auto& h = H();
@@ -183,35 +131,9 @@ bool GetWindowSnapshot(HWND hwnd, WindowSnapshot* out) {
     o.icon_small = w->icon_small;
     o.removed_system_menu_items = w->removed_menu;
     o.children = w->children;
-    const ControlData& c = w->ctl;
-    o.image = c.image;
-    o.check = c.check;
-    o.limit = c.limit;
-    o.password_char = c.password_char;
-    o.first_visible_line = c.first_visible_line;
-    o.combo_items = c.combo_items;
-    o.tabs = c.tabs;
-    o.min_tab_width = c.min_tab_width;
-    o.cur_sel = c.cur_sel;
-    o.columns = c.columns;
-    o.rows = c.rows;
-    o.list_ex_style = c.list_ex_style;
-    o.top_index = c.top_index;
-    o.has_custom_draw = static_cast<bool>(c.custom_draw);
-    o.range_min = c.range_min;
-    o.range_max = c.range_max;
-    o.pos = c.pos;
-    o.time = c.time;
-    o.time_min = c.time_min;
-    o.time_max = c.time_max;
-    o.format = c.format;
-    for (int i = 0; i < 4; ++i) {
-        o.ip_fields[i] = c.ip_fields[i];
-        o.ip_low[i] = c.ip_low[i];
-        o.ip_high[i] = c.ip_high[i];
-    }
+    static_cast<ControlState&>(o) = w->ctl;
+    o.has_custom_draw = static_cast<bool>(w->custom_draw);
     o.vscroll = w->vscroll;
-    o.redraw = c.redraw;
     o.drawing = w->drawing;
     return true;
 }

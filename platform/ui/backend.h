@@ -87,9 +87,53 @@ inline constexpr std::uint32_t kChangeActivation = 1u << 14;
 inline constexpr std::uint32_t kChangeRedraw = 1u << 15;
 inline constexpr std::uint32_t kChangeSystemMenu = 1u << 16;
 
+// What a control keeps beyond the fields every window has, by kind. The
+// window system holds one for each window and a snapshot carries a copy, so a
+// field added here reaches the implementations without further code.
+struct ControlState {
+    // Statics and buttons.
+    ImagePtr image;
+    int check = 0;
+    // Edits: limit 0 is the default of 32767 characters; the selection is
+    // [sel_start, sel_end).
+    int limit = 0;
+    char16_t password_char = 0;
+    int sel_start = 0;
+    int sel_end = 0;
+    int first_visible_line = 0;
+    // Combos, tabs.
+    std::vector<ComboItem> combo_items;
+    std::vector<std::u16string> tabs;
+    int min_tab_width = 0;
+    int cur_sel = -1;
+    // List views.
+    std::vector<ListColumn> columns;
+    std::vector<ListRow> rows;
+    DWORD list_ex_style = 0;
+    int top_index = 0;
+    // Progress bars.
+    int range_min = 0;
+    int range_max = 100;
+    int pos = 0;
+    int step = 10;
+    // Date-time pickers: the range holds where has_min / has_max say so.
+    SYSTEMTIME time;
+    SYSTEMTIME time_min;
+    SYSTEMTIME time_max;
+    bool has_min = false;
+    bool has_max = false;
+    std::u16string format;
+    // IP address controls: field values, -1 = blank; ranges.
+    int ip_fields[4] = {-1, -1, -1, -1};
+    int ip_low[4] = {0, 0, 0, 0};
+    int ip_high[4] = {255, 255, 255, 255};
+    // Redraw switch (lists, combos).
+    bool redraw = true;
+};
+
 // A copy of everything about one window, taken under the window system's
-// lock (consistent in itself).
-struct WindowSnapshot {
+// lock (consistent in itself). The control's own state is the base.
+struct WindowSnapshot : ControlState {
     HWND hwnd = 0;
     HWND parent = 0;  // parent of a child window
     HWND owner = 0;   // owner of a top-level window
@@ -114,41 +158,10 @@ struct WindowSnapshot {
     std::vector<WPARAM> removed_system_menu_items;
     std::vector<HWND> children;  // in creation order
 
-    // Statics and buttons.
-    ImagePtr image;
-    int check = 0;
-    // Edits.
-    int limit = 0;
-    char16_t password_char = 0;
-    int first_visible_line = 0;
-    // Combos, tabs.
-    std::vector<ComboItem> combo_items;
-    std::vector<std::u16string> tabs;
-    int min_tab_width = 0;
-    int cur_sel = -1;
-    // List views.
-    std::vector<ListColumn> columns;
-    std::vector<ListRow> rows;
-    DWORD list_ex_style = 0;
-    int top_index = 0;
+    // A list view has a custom-draw hook (listview::GetCellStyle asks it).
     bool has_custom_draw = false;
-    // Progress bars.
-    int range_min = 0;
-    int range_max = 100;
-    int pos = 0;
-    // Date-time pickers.
-    SYSTEMTIME time;
-    SYSTEMTIME time_min;
-    SYSTEMTIME time_max;
-    std::u16string format;
-    // IP address controls: field values, -1 = blank; ranges.
-    int ip_fields[4] = {-1, -1, -1, -1};
-    int ip_low[4] = {0, 0, 0, 0};
-    int ip_high[4] = {255, 255, 255, 255};
     // Scroll bar of the window (WS_VSCROLL).
     SCROLLINFO vscroll;
-    // Redraw switch (lists, combos).
-    bool redraw = true;
     // Last recorded drawing.
     DrawList drawing;
 };

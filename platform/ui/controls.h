@@ -325,6 +325,21 @@ std::u16string GetFormat(HWND hwnd);
 // The time as shown with the format.
 std::u16string GetDisplayText(HWND hwnd);
 }  // namespace datetime
+
+// One piece of a picture format: a field (a run of one picture letter) or
+// literal text.
+struct DateTimeFormatPiece {
+    char16_t letter = 0;  // the field's picture letter; 0 for literal text
+    std::u16string text;  // the field's letters ("MM"), or the literal text unquoted
+    bool is_field() const { return letter != 0; }
+};
+// Reads a picture format into its pieces as the picker reads it: an empty
+// format is the default short date ("M/d/yyyy"), and literal text between
+// two fields, quoted or not, is one piece. The picker formats with it, and an
+// implementation finds the fields the user steps with it.
+std::vector<DateTimeFormatPiece> ReadDateTimeFormat(std::u16string_view format);
+// One piece as the picker shows it for `st`: the field's value, or the text.
+std::u16string FormatDateTimePiece(const SYSTEMTIME& st, const DateTimeFormatPiece& piece);
 // Formats `st` with a picture format as the picker shows it.
 std::u16string FormatDateTime(const SYSTEMTIME& st, std::u16string_view format);
 

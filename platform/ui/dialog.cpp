@@ -121,13 +121,7 @@ LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) return 1;
     if (msg == WM_CREATE) return 0;
     DLGPROC proc;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return 0;
-        proc = w->dlgproc;
-    }
+    if (!WithWindow(hwnd, [&](Window& w) { proc = w.dlgproc; })) return 0;
     INT_PTR r = proc ? proc(hwnd, msg, wParam, lParam) : 0;
     if (r != 0 || msg == WM_INITDIALOG) return r;
     return DefDlgProc(hwnd, msg, wParam, lParam);
@@ -207,11 +201,8 @@ HWND CreateDialogIndirectParam(const DialogTemplate& tmpl, const DialogResources
         }
         if (c.control_ex_style && c.kind == ControlKind::ListView)
             listview::SetExtendedStyle(ctl, c.control_ex_style);
-        if (c.kind == ControlKind::Button && (cp.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            if (Window* w = FindLocked(dlg)) w->default_button = c.id;
-        }
+        if (c.kind == ControlKind::Button && (cp.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            WithWindow(dlg, [&](Window& w) { w.default_button = c.id; });
     }
 
     HWND first = GetNextDlgTabItem(dlg, 0, false);
@@ -232,19 +223,10 @@ INT_PTR DialogBoxIndirectParam(const DialogTemplate& tmpl, const DialogResources
     HWND saved_focus = GetFocus();
     HWND dlg = CreateDialogIndirectParam(t, resources, parent, std::move(proc), init_param);
     if (!dlg) return -1;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        if (Window* w = FindLocked(dlg)) w->modal = true;
-    }
+    WithWindow(dlg, [](Window& w) { w.modal = true; });
     const bool owner_enabled = owner && IsWindowEnabled(owner);
     if (owner_enabled) EnableWindow(owner, false);
-    auto ended = [dlg] {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(dlg);
-        return !w || w->ended;
-    };
+    auto ended = [dlg] { return ReadWindow(dlg, true, [](Window& w) { return w.ended; }); };
     if (!ended()) {
         ShowWindow(dlg, SW_SHOW);
         HWND f = GetFocus();
@@ -253,12 +235,8 @@ INT_PTR DialogBoxIndirectParam(const DialogTemplate& tmpl, const DialogResources
         }
     }
     RunModalLoop(dlg, ended);
-    INT_PTR result = 0;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        if (Window* w = FindLocked(dlg)) result = w->ended ? w->end_result : 0;
-    }
+    const INT_PTR result =
+        ReadWindow(dlg, INT_PTR{0}, [](Window& w) { return w.ended ? w.end_result : 0; });
     if (owner_enabled) EnableWindow(owner, true);
     if (IsWindow(dlg)) DestroyWindow(dlg);
     if (owner && IsWindow(owner)) {
@@ -273,16 +251,15 @@ INT_PTR DialogBoxIndirectParam(const DialogTemplate& tmpl, const DialogResources
 bool EndDialog(HWND dialog, INT_PTR result) {
     bool modal = false;
     ThreadId owner = 0;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(dialog);
-        if (!w || w->kind != ControlKind::Dialog) return false;
-        w->ended = true;
-        w->end_result = result;
-        modal = w->modal;
-        owner = w->thread;
-    }
+    const bool ended = ReadWindow(dialog, false, [&](Window& w) {
+        if (w.kind != ControlKind::Dialog) return false;
+        w.ended = true;
+        w.end_result = result;
+        modal = w.modal;
+        owner = w.thread;
+        return true;
+    });
+    if (!ended) return false;
     if (!modal) ShowWindow(dialog, SW_HIDE);
     if (auto q = QueueOf(owner)) WakeQueue(*q);
     return true;
@@ -293,10 +270,7 @@ bool IsDialog(HWND hwnd) {
 }
 
 int GetDialogTemplateId(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w ? w->dialog_id : 0;
+    return ReadWindow(hwnd, 0, [](Window& w) { return w.dialog_id; });
 }
 
 bool IsDialogMessage(HWND dialog, MSG* msg) {
@@ -347,15 +321,13 @@ bool IsDialogMessage(HWND dialog, MSG* msg) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(dialog);
-    if (!w) return 0;
-    for (HWND c : w->children) {
-        Window* cw = FindLocked(c);
-        if (cw && cw->id == id) return c;
-    }
-    return 0;
+    return ReadWindow(dialog, HWND{0}, [&](Window& w) -> HWND {
+        for (HWND c : w.children) {
+            Window* cw = FindLocked(c);
+            if (cw && cw->id == id) return c;
+        }
+        return 0;
+    });
 }
 
 bool SetDlgItemText(HWND dialog, int id, std::u16string_view text) {
@@ -373,22 +345,18 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM 
 }
 
 int GetDefaultButton(HWND dialog) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(dialog);
-    return w ? w->default_button : 0;
+    return ReadWindow(dialog, 0, [](Window& w) { return w.default_button; });
 }
 
 bool SetDefaultButton(HWND dialog, int id) {
-    int old;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(dialog);
-        if (!w || w->kind != ControlKind::Dialog) return false;
-        old = w->default_button;
-        w->default_button = id;
-    }
+    int old = 0;
+    const bool set = ReadWindow(dialog, false, [&](Window& w) {
+        if (w.kind != ControlKind::Dialog) return false;
+        old = w.default_button;
+        w.default_button = id;
+        return true;
+    });
+    if (!set) return false;
     if (old && old != id) button::SetDefaultStyle(GetDlgItem(dialog, old), false);
     if (id) button::SetDefaultStyle(GetDlgItem(dialog, id), true);
     return true;
@@ -416,13 +384,11 @@ bool MapDialogRect(HWND dialog, RECT* rect) {
 }
 
 FontMetrics GetDialogBaseUnits(HWND dialog) {
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(dialog);
-        if (w && w->kind == ControlKind::Dialog) return w->base_units;
-    }
-    return GetFontMetrics(FontSpec{});
+    std::optional<FontMetrics> units;
+    WithWindow(dialog, [&](Window& w) {
+        if (w.kind == ControlKind::Dialog) units = w.base_units;
+    });
+    return units ? *units : GetFontMetrics(FontSpec{});
 }
 
 }  // namespace ov::ui

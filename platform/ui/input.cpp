@@ -4,16 +4,9 @@
 
 #include <algorithm>
 
-#include "platform/ui/internal.h"
+#include "platform/ui/controls/shared.h"
 
 namespace ov::ui {
-namespace detail {
-bool UserSelectTab(HWND hwnd, int index);
-bool UserSelectCombo(HWND hwnd, int index);
-std::vector<int> UserTabWidths(HWND hwnd);
-bool ValidSystemTime(const SYSTEMTIME& st);
-}  // namespace detail
-
 namespace input {
 
 using namespace detail;
@@ -25,16 +18,15 @@ namespace {
 bool Reachable(HWND hwnd) {
     if (!hwnd || !IsLocalHandle(hwnd)) return false;
     const ThreadId me = GetCurrentThreadId();
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w || w->thread != me || w->destroying) return false;
-    for (Window* p = w; p;) {
-        if (!(p->style & WS_VISIBLE) || (p->style & WS_DISABLED)) return false;
-        if (!(p->style & WS_CHILD)) break;
-        p = FindLocked(p->parent);
-    }
-    return true;
+    return ReadWindow(hwnd, false, [&](Window& w) {
+        if (w.thread != me || w.destroying) return false;
+        for (Window* p = &w; p;) {
+            if (!(p->style & WS_VISIBLE) || (p->style & WS_DISABLED)) return false;
+            if (!(p->style & WS_CHILD)) break;
+            p = FindLocked(p->parent);
+        }
+        return true;
+    });
 }
 
 // Statics without SS_NOTIFY and group boxes let the mouse through.
@@ -57,13 +49,7 @@ HWND Deepest(HWND hwnd, POINT* p) {
             DWORD style = static_cast<DWORD>(GetWindowLongPtr(c, GWL_STYLE));
             if (!(style & WS_VISIBLE) || Transparent(c)) continue;
             RECT r;
-            {
-                auto& s = S();
-                std::lock_guard lk(s.mu);
-                Window* w = FindLocked(c);
-                if (!w) continue;
-                r = w->rect;
-            }
+            if (!WithWindow(c, [&](Window& w) { r = w.rect; })) continue;
             if (r.Contains(*p)) {
                 POINT origin{0, 0};
                 ClientToScreen(c, &origin);
@@ -211,21 +197,7 @@ bool SetIpField(HWND ip, int field, int value) {
     if (field < 0 || field > 3 || value < -1) return false;
     ActivateFor(ip);
     SetFocus(ip);
-    auto apply = [&](int v) {
-        bool changed = false;
-        {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            Window* w = FindLocked(ip);
-            if (!w) return false;
-            int nv = v < 0 ? -1 : std::clamp(v, w->ctl.ip_low[field], w->ctl.ip_high[field]);
-            changed = w->ctl.ip_fields[field] != nv;
-            w->ctl.ip_fields[field] = nv;
-        }
-        if (changed) Changed(ip, kChangeValue | kChangeText);
-        return changed;
-    };
-    if (!apply(value)) return true;
+    if (!UserSetIpField(ip, field, value)) return true;
     NMIPADDRESS nm;
     nm.hdr.code = IPN_FIELDCHANGED;
     nm.iField = field;
@@ -233,7 +205,7 @@ bool SetIpField(HWND ip, int field, int value) {
     int sent = nm.iValue;
     NotifyParent(ip, &nm.hdr);
     // The parent may correct the value.
-    if (nm.iValue != sent && IsWindow(ip)) apply(nm.iValue);
+    if (nm.iValue != sent && IsWindow(ip)) UserSetIpField(ip, field, nm.iValue);
     if (IsWindow(ip)) NotifyCommand(ip, EN_CHANGE);
     return true;
 }

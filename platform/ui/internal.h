@@ -89,40 +89,6 @@ struct ThreadQueue {
     int send_depth = 0;
 };
 
-// Everything a control keeps.
-struct ControlData {
-    int check = 0;
-    ImagePtr image;
-    int limit = 0;
-    char16_t password_char = 0;
-    int sel_start = 0;
-    int sel_end = 0;
-    int first_visible_line = 0;
-    std::vector<ComboItem> combo_items;
-    std::vector<std::u16string> tabs;
-    int min_tab_width = 0;
-    int cur_sel = -1;
-    std::vector<ListColumn> columns;
-    std::vector<ListRow> rows;
-    DWORD list_ex_style = 0;
-    int top_index = 0;
-    ListCustomDraw custom_draw;
-    int range_min = 0;
-    int range_max = 100;
-    int pos = 0;
-    int step = 10;
-    SYSTEMTIME time;
-    SYSTEMTIME time_min;
-    SYSTEMTIME time_max;
-    bool has_min = false;
-    bool has_max = false;
-    std::u16string format;
-    int ip_fields[4] = {-1, -1, -1, -1};
-    int ip_low[4] = {0, 0, 0, 0};
-    int ip_high[4] = {255, 255, 255, 255};
-    bool redraw = true;
-};
-
 struct Window {
     HWND hwnd = 0;
     ThreadId thread = 0;
@@ -163,7 +129,11 @@ struct Window {
     bool destroying = false;
     bool dirty = false;
     DrawList drawing;
-    ControlData ctl;
+    // The control's state (backend.h), copied whole into snapshots.
+    ControlState ctl;
+    // A list view's custom-draw hook. Kept out of ControlState: snapshots go
+    // to other threads, and the hook runs only on the list's own.
+    ListCustomDraw custom_draw;
 };
 
 struct ClassInfo {
@@ -197,6 +167,29 @@ void WakeQueue(ThreadQueue& q);
 Window* FindLocked(HWND hwnd);
 std::shared_ptr<Window> Find(HWND hwnd);
 bool IsLocalHandle(HWND hwnd);
+
+// The way code reaches one window by its handle: takes S().mu, finds the
+// window and returns what `f` makes of it, or `fallback` when the window is
+// gone. `f` may read and change the window (and, the lock being held, look up
+// others with FindLocked); it must not call a window procedure or the
+// implementation.
+template <class R, class F>
+R ReadWindow(HWND hwnd, R fallback, F&& f) {
+    auto& s = S();
+    std::lock_guard lk(s.mu);
+    Window* w = FindLocked(hwnd);
+    if (!w) return fallback;
+    return f(*w);
+}
+
+// The same for an `f` that returns nothing: whether the window was there.
+template <class F>
+bool WithWindow(HWND hwnd, F&& f) {
+    return ReadWindow(hwnd, false, [&](Window& w) {
+        f(w);
+        return true;
+    });
+}
 
 // Calls the window's procedure on the current thread.
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

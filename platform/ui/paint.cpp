@@ -89,21 +89,12 @@ void EndPaint(HWND hwnd, PAINTSTRUCT* ps) {
     DrawList ops = it->second->Take();
     t_paints.erase(it);
     if (ps) ps->canvas = nullptr;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return;
-        w->drawing = std::move(ops);
-    }
-    Changed(hwnd, kChangeDrawing);
+    if (WithWindow(hwnd, [&](Window& w) { w.drawing = std::move(ops); }))
+        Changed(hwnd, kChangeDrawing);
 }
 
 DrawList GetWindowDrawing(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w ? w->drawing : DrawList{};
+    return ReadWindow(hwnd, DrawList{}, [](Window& w) { return w.drawing; });
 }
 
 SIZE GetTextExtent(HWND hwnd, std::u16string_view text) {

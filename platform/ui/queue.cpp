@@ -113,13 +113,7 @@ void ProcessInbox(ThreadQueue& q) {
             sm = std::move(q.inbox.front());
             q.inbox.pop_front();
         }
-        bool alive = false;
-        {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            Window* w = FindLocked(sm->hwnd);
-            alive = w && w->thread == q.id;
-        }
+        const bool alive = ReadWindow(sm->hwnd, false, [&](Window& w) { return w.thread == q.id; });
         if (!alive) {
             CompleteSent(sm, 0, false);
             continue;
@@ -330,13 +324,7 @@ bool SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT 
         return remote::Send(hwnd, msg, wParam, lParam, t, result);
     }
     ThreadId owner = 0;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return false;
-        owner = w->thread;
-    }
+    if (!WithWindow(hwnd, [&](Window& w) { owner = w.thread; })) return false;
     auto me = CurrentQueue();
     if (owner == me->id) {
         LRESULT r = CallProc(hwnd, msg, wParam, lParam);
@@ -372,14 +360,9 @@ bool SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!hwnd) return PostThreadMessage(GetCurrentThreadId(), msg, wParam, lParam);
     if (!IsLocalHandle(hwnd)) return remote::Post(hwnd, msg, wParam, lParam);
-    ThreadId owner = 0;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || w->destroying) return false;
-        owner = w->thread;
-    }
+    const ThreadId owner =
+        ReadWindow(hwnd, ThreadId{0}, [](Window& w) { return w.destroying ? 0 : w.thread; });
+    if (!owner) return false;
     auto q = QueueOf(owner);
     if (!q) return false;
     {
@@ -436,10 +419,7 @@ ThreadId GetCurrentThreadId() {
 }
 
 ThreadId GetWindowThreadId(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w ? w->thread : 0;
+    return ReadWindow(hwnd, ThreadId{0}, [](Window& w) { return w.thread; });
 }
 
 std::uint32_t GetWindowProcessId(HWND hwnd) {
@@ -594,12 +574,9 @@ std::int16_t GetKeyState(UINT vk) {
 
 std::uint64_t SetTimer(HWND hwnd, std::uint64_t id, std::uint32_t elapse_ms) {
     auto q = CurrentQueue();
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || w->thread != q->id || w->destroying) return 0;
-    }
+    const bool mine =
+        ReadWindow(hwnd, false, [&](Window& w) { return w.thread == q->id && !w.destroying; });
+    if (!mine) return 0;
     if (elapse_ms == 0) elapse_ms = 1;
     std::uint64_t due = SystemClock().NowMs() + elapse_ms;
     for (auto& t : q->timers) {

@@ -63,13 +63,7 @@ std::shared_ptr<Window> Find(HWND hwnd) {
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return 0;
-        proc = w->proc;
-    }
+    if (!WithWindow(hwnd, [&](Window& w) { proc = w.proc; })) return 0;
     if (!proc) return DefWindowProc(hwnd, msg, wParam, lParam);
     return proc(hwnd, msg, wParam, lParam);
 }
@@ -186,6 +180,13 @@ bool IsChildStyle(DWORD style) {
     return (style & WS_CHILD) != 0;
 }
 
+// The client rectangle of a window in its own client coordinates.
+RECT ClientRectLocked(const Window& w) {
+    RECT ins = NonClientInsets(w.style, w.ex_style, IsChildStyle(w.style));
+    return RECT{0, 0, std::max(0, w.rect.Width() - ins.left - ins.right),
+                std::max(0, w.rect.Height() - ins.top - ins.bottom)};
+}
+
 bool Paintable(const Window& w) {
     return w.kind == ControlKind::Window || w.kind == ControlKind::OwnerDraw;
 }
@@ -235,11 +236,7 @@ const char* ScreenshotDir() {
 
 void MarkDirtyTree(HWND hwnd) {
     std::vector<ThreadId> wake;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        if (Window* w = FindLocked(hwnd)) MarkDirtyLocked(w, &wake);
-    }
+    WithWindow(hwnd, [&](Window& w) { MarkDirtyLocked(&w, &wake); });
     for (ThreadId t : wake)
         if (t != GetCurrentThreadId())
             if (auto q = QueueOf(t)) WakeQueue(*q);
@@ -253,19 +250,16 @@ void PaintWindow(HWND hwnd) {
     DWORD style = 0;
     HWND parent = 0;
     RECT client;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || w->destroying || !VisibleLocked(w)) return;
-        kind = w->kind;
-        id = w->id;
-        style = w->style;
-        parent = w->parent;
-        RECT ins = NonClientInsets(w->style, w->ex_style, IsChildStyle(w->style));
-        client = RECT{0, 0, std::max(0, w->rect.Width() - ins.left - ins.right),
-                      std::max(0, w->rect.Height() - ins.top - ins.bottom)};
-    }
+    const bool shown = ReadWindow(hwnd, false, [&](Window& w) {
+        if (w.destroying || !VisibleLocked(&w)) return false;
+        kind = w.kind;
+        id = w.id;
+        style = w.style;
+        parent = w.parent;
+        client = ClientRectLocked(w);
+        return true;
+    });
+    if (!shown) return;
     if (kind == ControlKind::OwnerDraw) {
         Canvas canvas(hwnd);
         canvas.SetFont(GetWindowFont(hwnd));
@@ -278,11 +272,7 @@ void PaintWindow(HWND hwnd) {
         dis.rcItem = client;
         SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(id),
                     static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(&dis)));
-        {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            if (Window* w = FindLocked(hwnd)) w->drawing = canvas.Take();
-        }
+        WithWindow(hwnd, [&](Window& w) { w.drawing = canvas.Take(); });
         Changed(hwnd, kChangeDrawing);
     } else {
         CallProc(hwnd, WM_PAINT, 0, 0);
@@ -548,6 +538,12 @@ HWND CreateWindowEx(DWORD ex_style, std::u16string_view class_name, std::u16stri
 
 namespace {
 
+// Takes the keyboard focus of thread `q` away when it is in `hwnd` or one of
+// its descendants (the window goes, hides or is disabled).
+void DropFocusWithin(ThreadQueue& q, HWND hwnd) {
+    if (q.focus && (q.focus == hwnd || IsChild(hwnd, q.focus))) SetFocus(0);
+}
+
 void Finalize(HWND hwnd) {
     auto q = CurrentQueue();
     {
@@ -574,21 +570,13 @@ void Finalize(HWND hwnd) {
 
 void DestroyTree(HWND hwnd) {
     CallProc(hwnd, WM_DESTROY, 0, 0);
-    std::vector<HWND> children;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        if (Window* w = FindLocked(hwnd)) children = w->children;
-    }
-    for (HWND c : children) {
-        {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            Window* cw = FindLocked(c);
-            if (!cw || cw->destroying) continue;
-            cw->destroying = true;
-        }
-        DestroyTree(c);
+    for (HWND c : GetChildren(hwnd)) {
+        const bool mine = ReadWindow(c, false, [](Window& cw) {
+            if (cw.destroying) return false;
+            cw.destroying = true;
+            return true;
+        });
+        if (mine) DestroyTree(c);
     }
     CallProc(hwnd, WM_NCDESTROY, 0, 0);
     Finalize(hwnd);
@@ -600,21 +588,20 @@ bool DestroyWindow(HWND hwnd) {
     if (!hwnd || !IsLocalHandle(hwnd)) return false;
     auto q = CurrentQueue();
     std::vector<HWND> owned;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || w->destroying || w->thread != q->id) return false;
-        w->destroying = true;
-        for (HWND t : s.top_level) {
+    const bool mine = ReadWindow(hwnd, false, [&](Window& w) {
+        if (w.destroying || w.thread != q->id) return false;
+        w.destroying = true;
+        for (HWND t : S().top_level) {
             Window* o = FindLocked(t);
             if (o && o->owner == hwnd && o->thread == q->id) owned.push_back(t);
         }
-    }
+        return true;
+    });
+    if (!mine) return false;
     for (HWND o : owned)
         DestroyWindow(o);
     // The focus leaves the window first.
-    if (q->focus && (q->focus == hwnd || IsChild(hwnd, q->focus))) SetFocus(0);
+    DropFocusWithin(*q, hwnd);
     DestroyTree(hwnd);
     return true;
 }
@@ -622,9 +609,7 @@ bool DestroyWindow(HWND hwnd) {
 bool IsWindow(HWND hwnd) {
     if (!hwnd) return false;
     if (!IsLocalHandle(hwnd)) return remote::Info(hwnd, nullptr);
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    return FindLocked(hwnd) != nullptr;
+    return WithWindow(hwnd, [](Window&) {});
 }
 
 // ---------------------------------------------------------------------------
@@ -633,29 +618,23 @@ bool IsWindow(HWND hwnd) {
 bool SetWindowText(HWND hwnd, std::u16string_view text) {
     ControlKind kind;
     DWORD style;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return false;
-        w->text = std::u16string(text);
-        kind = w->kind;
-        style = w->style;
+    const bool found = WithWindow(hwnd, [&](Window& w) {
+        w.text = std::u16string(text);
+        kind = w.kind;
+        style = w.style;
         if (kind == ControlKind::Edit) {
-            w->ctl.sel_start = w->ctl.sel_end = 0;
-            w->ctl.first_visible_line = 0;
+            w.ctl.sel_start = w.ctl.sel_end = 0;
+            w.ctl.first_visible_line = 0;
         }
-    }
+    });
+    if (!found) return false;
     Changed(hwnd, kChangeText);
     if (kind == ControlKind::Edit && !(style & ES_MULTILINE)) NotifyCommand(hwnd, EN_CHANGE);
     return true;
 }
 
 std::u16string GetWindowText(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w ? w->text : std::u16string();
+    return ReadWindow(hwnd, std::u16string(), [](Window& w) { return w.text; });
 }
 
 int GetWindowTextLength(HWND hwnd) {
@@ -667,34 +646,28 @@ std::u16string GetClassName(HWND hwnd, std::size_t max_chars) {
     if (!IsLocalHandle(hwnd)) {
         remote::Info(hwnd, &name);
     } else {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        if (Window* w = FindLocked(hwnd)) name = w->class_name;
+        name = ReadWindow(hwnd, std::u16string(), [](Window& w) { return w.class_name; });
     }
     if (max_chars && name.size() > max_chars) name.resize(max_chars);
     return name;
 }
 
 bool EnableWindow(HWND hwnd, bool enable) {
-    bool was_disabled;
-    ThreadId owner;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return false;
-        was_disabled = (w->style & WS_DISABLED) != 0;
-        if (was_disabled == !enable) return was_disabled;
+    bool was_disabled = false;
+    bool changed = false;
+    ThreadId owner = 0;
+    WithWindow(hwnd, [&](Window& w) {
+        was_disabled = (w.style & WS_DISABLED) != 0;
+        if (was_disabled == !enable) return;
         if (enable)
-            w->style &= ~WS_DISABLED;
+            w.style &= ~WS_DISABLED;
         else
-            w->style |= WS_DISABLED;
-        owner = w->thread;
-    }
-    if (!enable && owner == GetCurrentThreadId()) {
-        auto q = CurrentQueue();
-        if (q->focus && (q->focus == hwnd || IsChild(hwnd, q->focus))) SetFocus(0);
-    }
+            w.style |= WS_DISABLED;
+        owner = w.thread;
+        changed = true;
+    });
+    if (!changed) return was_disabled;
+    if (!enable && owner == GetCurrentThreadId()) DropFocusWithin(*CurrentQueue(), hwnd);
     SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
     Changed(hwnd, kChangeEnabled);
     InvalidateRect(hwnd);
@@ -702,67 +675,48 @@ bool EnableWindow(HWND hwnd, bool enable) {
 }
 
 bool IsWindowEnabled(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w && !(w->style & WS_DISABLED);
+    return ReadWindow(hwnd, false, [](Window& w) { return !(w.style & WS_DISABLED); });
 }
 
 bool ShowWindow(HWND hwnd, int cmd) {
     bool was_visible, child, minimized, dialog;
     ThreadId owner;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return false;
-        was_visible = (w->style & WS_VISIBLE) != 0;
-        child = IsChildStyle(w->style);
-        minimized = w->minimized;
-        dialog = w->kind == ControlKind::Dialog;
-        owner = w->thread;
-    }
+    const bool found = WithWindow(hwnd, [&](Window& w) {
+        was_visible = (w.style & WS_VISIBLE) != 0;
+        child = IsChildStyle(w.style);
+        minimized = w.minimized;
+        dialog = w.kind == ControlKind::Dialog;
+        owner = w.thread;
+    });
+    if (!found) return false;
     const bool same_thread = owner == GetCurrentThreadId();
     auto set_visible = [&](bool v) {
-        {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            Window* w = FindLocked(hwnd);
-            if (!w) return;
+        const bool set = WithWindow(hwnd, [&](Window& w) {
             if (v)
-                w->style |= WS_VISIBLE;
+                w.style |= WS_VISIBLE;
             else
-                w->style &= ~WS_VISIBLE;
-        }
+                w.style &= ~WS_VISIBLE;
+        });
+        if (!set) return;
         SendMessage(hwnd, WM_SHOWWINDOW, v ? 1 : 0, 0);
         Changed(hwnd, kChangeVisible);
     };
     auto set_minimized = [&](bool m) {
         if (child || m == minimized) return;
-        RECT now;
-        {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            Window* w = FindLocked(hwnd);
-            if (!w) return;
-            w->minimized = m;
+        RECT now, ins;
+        const bool set = WithWindow(hwnd, [&](Window& w) {
+            w.minimized = m;
             if (m) {
-                w->restore_rect = w->rect;
-                int width = w->rect.Width(), height = w->rect.Height();
-                w->rect = RECT{-32000, -32000, -32000 + width, -32000 + height};
+                w.restore_rect = w.rect;
+                int width = w.rect.Width(), height = w.rect.Height();
+                w.rect = RECT{-32000, -32000, -32000 + width, -32000 + height};
             } else {
-                w->rect = w->restore_rect;
+                w.rect = w.restore_rect;
             }
-            now = w->rect;
-        }
-        RECT ins;
-        {
-            auto& s = S();
-            std::lock_guard lk(s.mu);
-            Window* w = FindLocked(hwnd);
-            if (!w) return;
-            ins = NonClientInsets(w->style, w->ex_style, false);
-        }
+            now = w.rect;
+            ins = NonClientInsets(w.style, w.ex_style, false);
+        });
+        if (!set) return;
         SendMessage(hwnd, WM_MOVE, 0, MAKEPOINTLPARAM(now.left + ins.left, now.top + ins.top));
         RECT rc;
         GetClientRect(hwnd, &rc);
@@ -775,7 +729,7 @@ bool ShowWindow(HWND hwnd, int cmd) {
             if (!was_visible) return false;
             if (same_thread) {
                 auto q = CurrentQueue();
-                if (q->focus && (q->focus == hwnd || IsChild(hwnd, q->focus))) SetFocus(0);
+                DropFocusWithin(*q, hwnd);
                 if (q->active == hwnd) {
                     q->active = 0;
                     SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
@@ -787,10 +741,7 @@ bool ShowWindow(HWND hwnd, int cmd) {
         case SW_SHOWMINIMIZED:
             if (!was_visible) set_visible(true);
             set_minimized(true);
-            if (same_thread && cmd == SW_MINIMIZE) {
-                auto q = CurrentQueue();
-                if (q->focus && (q->focus == hwnd || IsChild(hwnd, q->focus))) SetFocus(0);
-            }
+            if (same_thread && cmd == SW_MINIMIZE) DropFocusWithin(*CurrentQueue(), hwnd);
             return was_visible;
         case SW_RESTORE:
         case SW_SHOWNORMAL:
@@ -816,145 +767,123 @@ bool ShowWindow(HWND hwnd, int cmd) {
 }
 
 bool IsWindowVisible(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    return VisibleLocked(FindLocked(hwnd));
+    return ReadWindow(hwnd, false, [](Window& w) { return VisibleLocked(&w); });
 }
 
 bool IsIconic(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w && w->minimized;
+    return ReadWindow(hwnd, false, [](Window& w) { return w.minimized; });
 }
 
 HWND GetParent(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w) return 0;
-    return IsChildStyle(w->style) ? w->parent : w->owner;
+    return ReadWindow(hwnd, HWND{0},
+                      [](Window& w) { return IsChildStyle(w.style) ? w.parent : w.owner; });
 }
 
 HWND GetAncestorRoot(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    while (w && IsChildStyle(w->style)) {
-        Window* p = FindLocked(w->parent);
-        if (!p) break;
-        w = p;
-    }
-    return w ? w->hwnd : 0;
+    return ReadWindow(hwnd, HWND{0}, [](Window& w) {
+        Window* root = &w;
+        while (IsChildStyle(root->style)) {
+            Window* p = FindLocked(root->parent);
+            if (!p) break;
+            root = p;
+        }
+        return root->hwnd;
+    });
 }
 
 bool IsChild(HWND parent, HWND hwnd) {
     if (!parent || !hwnd) return false;
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    while (w && IsChildStyle(w->style)) {
-        if (w->parent == parent) return true;
-        w = FindLocked(w->parent);
-    }
-    return false;
+    return ReadWindow(hwnd, false, [&](Window& w) {
+        for (Window* c = &w; c && IsChildStyle(c->style); c = FindLocked(c->parent))
+            if (c->parent == parent) return true;
+        return false;
+    });
 }
 
 std::vector<HWND> GetChildren(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w ? w->children : std::vector<HWND>();
+    return ReadWindow(hwnd, std::vector<HWND>(), [](Window& w) { return w.children; });
 }
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w) return 0;
-    switch (cmd) {
-        case GW_OWNER:
-            return w->owner;
-        case GW_CHILD:
-            return w->children.empty() ? 0 : w->children.front();
-        case GW_HWNDNEXT:
-        case GW_HWNDPREV: {
-            const std::vector<HWND>* list = &s.top_level;
-            if (IsChildStyle(w->style)) {
-                Window* p = FindLocked(w->parent);
-                if (!p) return 0;
-                list = &p->children;
+    return ReadWindow(hwnd, HWND{0}, [&](Window& w) -> HWND {
+        switch (cmd) {
+            case GW_OWNER:
+                return w.owner;
+            case GW_CHILD:
+                return w.children.empty() ? 0 : w.children.front();
+            case GW_HWNDNEXT:
+            case GW_HWNDPREV: {
+                const std::vector<HWND>* list = &S().top_level;
+                if (IsChildStyle(w.style)) {
+                    Window* p = FindLocked(w.parent);
+                    if (!p) return 0;
+                    list = &p->children;
+                }
+                auto it = std::find(list->begin(), list->end(), hwnd);
+                if (it == list->end()) return 0;
+                if (cmd == GW_HWNDNEXT) return (it + 1) == list->end() ? 0 : *(it + 1);
+                return it == list->begin() ? 0 : *(it - 1);
             }
-            auto it = std::find(list->begin(), list->end(), hwnd);
-            if (it == list->end()) return 0;
-            if (cmd == GW_HWNDNEXT) return (it + 1) == list->end() ? 0 : *(it + 1);
-            return it == list->begin() ? 0 : *(it - 1);
+            default:
+                return 0;
         }
-        default:
-            return 0;
-    }
+    });
 }
 
 LPARAM SetWindowLongPtr(HWND hwnd, int index, LPARAM value) {
     LPARAM old = 0;
     std::uint32_t changes = 0;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return 0;
+    WithWindow(hwnd, [&](Window& w) {
         switch (index) {
             case GWLP_USERDATA:
-                old = w->userdata;
-                w->userdata = value;
+                old = w.userdata;
+                w.userdata = value;
                 break;
             case GWLP_ID:
-                old = w->id;
-                w->id = static_cast<int>(value);
+                old = w.id;
+                w.id = static_cast<int>(value);
                 break;
             case GWL_STYLE:
-                old = w->style;
-                w->style = static_cast<DWORD>(value);
+                old = w.style;
+                w.style = static_cast<DWORD>(value);
                 changes = kChangeStyle | kChangeVisible | kChangeEnabled;
                 break;
             case GWL_EXSTYLE:
-                old = w->ex_style;
-                w->ex_style = static_cast<DWORD>(value);
+                old = w.ex_style;
+                w.ex_style = static_cast<DWORD>(value);
                 changes = kChangeStyle;
                 break;
             default:
                 if (index >= 0 && index % 8 == 0 &&
-                    static_cast<std::size_t>(index / 8) < w->extra.size()) {
-                    old = w->extra[static_cast<std::size_t>(index / 8)];
-                    w->extra[static_cast<std::size_t>(index / 8)] = value;
+                    static_cast<std::size_t>(index / 8) < w.extra.size()) {
+                    old = w.extra[static_cast<std::size_t>(index / 8)];
+                    w.extra[static_cast<std::size_t>(index / 8)] = value;
                 }
                 break;
         }
-    }
+    });
     Changed(hwnd, changes);
     return old;
 }
 
 LPARAM GetWindowLongPtr(HWND hwnd, int index) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w) return 0;
-    switch (index) {
-        case GWLP_USERDATA:
-            return w->userdata;
-        case GWLP_ID:
-            return w->id;
-        case GWL_STYLE:
-            return w->style;
-        case GWL_EXSTYLE:
-            return w->ex_style;
-        default:
-            if (index >= 0 && index % 8 == 0 &&
-                static_cast<std::size_t>(index / 8) < w->extra.size())
-                return w->extra[static_cast<std::size_t>(index / 8)];
-            return 0;
-    }
+    return ReadWindow(hwnd, LPARAM{0}, [&](Window& w) -> LPARAM {
+        switch (index) {
+            case GWLP_USERDATA:
+                return w.userdata;
+            case GWLP_ID:
+                return w.id;
+            case GWL_STYLE:
+                return w.style;
+            case GWL_EXSTYLE:
+                return w.ex_style;
+            default:
+                if (index >= 0 && index % 8 == 0 &&
+                    static_cast<std::size_t>(index / 8) < w.extra.size())
+                    return w.extra[static_cast<std::size_t>(index / 8)];
+                return 0;
+        }
+    });
 }
 
 int GetDlgCtrlID(HWND hwnd) {
@@ -962,14 +891,12 @@ int GetDlgCtrlID(HWND hwnd) {
 }
 
 WNDPROC SubclassWindow(HWND hwnd, WNDPROC proc) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w) return {};
-    WNDPROC old = std::move(w->proc);
-    w->proc = std::move(proc);
-    if (!old) old = DefWindowProc;
-    return old;
+    return ReadWindow(hwnd, WNDPROC(), [&](Window& w) {
+        WNDPROC old = std::move(w.proc);
+        w.proc = std::move(proc);
+        if (!old) old = DefWindowProc;
+        return old;
+    });
 }
 
 LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1004,13 +931,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_HELP:
         case WM_MOUSEWHEEL: {
             // Passed on to the parent of a child window.
-            HWND parent = 0;
-            {
-                auto& s = S();
-                std::lock_guard lk(s.mu);
-                Window* w = FindLocked(hwnd);
-                if (w && IsChildStyle(w->style)) parent = w->parent;
-            }
+            const HWND parent = ReadWindow(
+                hwnd, HWND{0}, [](Window& w) { return IsChildStyle(w.style) ? w.parent : 0; });
             return parent ? SendMessage(parent, msg, wParam, lParam) : 0;
         }
         case WM_PAINT: {
@@ -1025,104 +947,62 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void SetWindowFont(HWND hwnd, const FontSpec& font, bool redraw) {
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return;
-        w->font = font;
-    }
+    if (!WithWindow(hwnd, [&](Window& w) { w.font = font; })) return;
     Changed(hwnd, kChangeFont);
     if (redraw) InvalidateRect(hwnd);
 }
 
 FontSpec GetWindowFont(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w ? w->font : FontSpec{};
+    return ReadWindow(hwnd, FontSpec{}, [](Window& w) { return w.font; });
 }
 
 void SetWindowIcon(HWND hwnd, WPARAM which, ImagePtr icon) {
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return;
-        (which == ICON_BIG ? w->icon_big : w->icon_small) = std::move(icon);
-    }
-    Changed(hwnd, kChangeImage);
+    auto set = [&](Window& w) {
+        (which == ICON_BIG ? w.icon_big : w.icon_small) = std::move(icon);
+    };
+    if (WithWindow(hwnd, set)) Changed(hwnd, kChangeImage);
 }
 
 void SetWindowColors(HWND hwnd, const WindowColors& colors) {
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return;
-        w->colors = colors;
-    }
-    Changed(hwnd, kChangeColors);
+    if (WithWindow(hwnd, [&](Window& w) { w.colors = colors; })) Changed(hwnd, kChangeColors);
 }
 
 WindowColors GetWindowColors(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    return w ? w->colors : WindowColors{};
+    return ReadWindow(hwnd, WindowColors{}, [](Window& w) { return w.colors; });
 }
 
 void SetWindowCursor(HWND hwnd, Cursor cursor) {
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return;
-        w->cursor = cursor;
-    }
-    Changed(hwnd, kChangeColors);
+    if (WithWindow(hwnd, [&](Window& w) { w.cursor = cursor; })) Changed(hwnd, kChangeColors);
 }
 
 void RemoveSystemMenuItem(HWND hwnd, WPARAM sc) {
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return;
-        if (std::find(w->removed_menu.begin(), w->removed_menu.end(), sc) == w->removed_menu.end())
-            w->removed_menu.push_back(sc);
-    }
-    Changed(hwnd, kChangeSystemMenu);
+    auto remove = [&](Window& w) {
+        if (std::find(w.removed_menu.begin(), w.removed_menu.end(), sc) == w.removed_menu.end())
+            w.removed_menu.push_back(sc);
+    };
+    if (WithWindow(hwnd, remove)) Changed(hwnd, kChangeSystemMenu);
 }
 
 // ---------------------------------------------------------------------------
 // Geometry.
 
 bool GetWindowRect(HWND hwnd, RECT* rect) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w || !rect) return false;
-    RECT r = w->rect;
-    if (IsChildStyle(w->style)) {
-        if (Window* p = FindLocked(w->parent)) {
-            POINT o = ClientOriginLocked(p);
-            r = RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+    if (!rect) return false;
+    return WithWindow(hwnd, [&](Window& w) {
+        RECT r = w.rect;
+        if (IsChildStyle(w.style)) {
+            if (Window* p = FindLocked(w.parent)) {
+                POINT o = ClientOriginLocked(p);
+                r = RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+            }
         }
-    }
-    *rect = r;
-    return true;
+        *rect = r;
+    });
 }
 
 bool GetClientRect(HWND hwnd, RECT* rect) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w || !rect) return false;
-    RECT ins = NonClientInsets(w->style, w->ex_style, IsChildStyle(w->style));
-    *rect = RECT{0, 0, std::max(0, w->rect.Width() - ins.left - ins.right),
-                 std::max(0, w->rect.Height() - ins.top - ins.bottom)};
-    return true;
+    if (!rect) return false;
+    return WithWindow(hwnd, [&](Window& w) { *rect = ClientRectLocked(w); });
 }
 
 bool AdjustWindowRectEx(RECT* rect, DWORD style, DWORD ex_style) {
@@ -1138,12 +1018,8 @@ bool AdjustWindowRectEx(RECT* rect, DWORD style, DWORD ex_style) {
 bool SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
     bool moved = false, sized = false;
     RECT now, ins;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return false;
-        RECT& target = w->minimized ? w->restore_rect : w->rect;
+    const bool found = WithWindow(hwnd, [&](Window& w) {
+        RECT& target = w.minimized ? w.restore_rect : w.rect;
         RECT r = target;
         if (!(flags & SWP_NOMOVE)) {
             r.right = x + r.Width();
@@ -1158,14 +1034,15 @@ bool SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
         moved = r.left != target.left || r.top != target.top;
         sized = r.Width() != target.Width() || r.Height() != target.Height();
         target = r;
-        if (w->minimized) moved = sized = false;  // applies when restored
-        if (!(flags & SWP_NOZORDER) && !IsChildStyle(w->style)) {
-            if (insert_after == HWND_TOPMOST) w->ex_style |= WS_EX_TOPMOST;
-            if (insert_after == HWND_NOTOPMOST) w->ex_style &= ~WS_EX_TOPMOST;
+        if (w.minimized) moved = sized = false;  // applies when restored
+        if (!(flags & SWP_NOZORDER) && !IsChildStyle(w.style)) {
+            if (insert_after == HWND_TOPMOST) w.ex_style |= WS_EX_TOPMOST;
+            if (insert_after == HWND_NOTOPMOST) w.ex_style &= ~WS_EX_TOPMOST;
         }
-        now = w->rect;
-        ins = NonClientInsets(w->style, w->ex_style, IsChildStyle(w->style));
-    }
+        now = w.rect;
+        ins = NonClientInsets(w.style, w.ex_style, IsChildStyle(w.style));
+    });
+    if (!found) return false;
     if (moved)
         SendMessage(hwnd, WM_MOVE, 0, MAKEPOINTLPARAM(now.left + ins.left, now.top + ins.top));
     if (sized) {
@@ -1188,26 +1065,27 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
+namespace {
+
+// Moves `p` by the screen position of the window's client origin, `sign`
+// times (1: client to screen, -1: screen to client).
+bool OffsetByClientOrigin(HWND hwnd, POINT* p, int sign) {
+    if (!p) return false;
+    return WithWindow(hwnd, [&](Window& w) {
+        POINT o = ClientOriginLocked(&w);
+        p->x += sign * o.x;
+        p->y += sign * o.y;
+    });
+}
+
+}  // namespace
+
 bool ClientToScreen(HWND hwnd, POINT* p) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w || !p) return false;
-    POINT o = ClientOriginLocked(w);
-    p->x += o.x;
-    p->y += o.y;
-    return true;
+    return OffsetByClientOrigin(hwnd, p, 1);
 }
 
 bool ScreenToClient(HWND hwnd, POINT* p) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w || !p) return false;
-    POINT o = ClientOriginLocked(w);
-    p->x -= o.x;
-    p->y -= o.y;
-    return true;
+    return OffsetByClientOrigin(hwnd, p, -1);
 }
 
 bool MapWindowPoints(HWND from, HWND to, POINT* points, int count) {
@@ -1227,15 +1105,13 @@ bool MapWindowRect(HWND from, HWND to, RECT* rect) {
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT p) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(parent);
-    if (!w) return 0;
-    for (HWND c : w->children) {
-        Window* cw = FindLocked(c);
-        if (cw && (cw->style & WS_VISIBLE) && cw->rect.Contains(p)) return c;
-    }
-    return 0;
+    return ReadWindow(parent, HWND{0}, [&](Window& w) -> HWND {
+        for (HWND c : w.children) {
+            Window* cw = FindLocked(c);
+            if (cw && (cw->style & WS_VISIBLE) && cw->rect.Contains(p)) return c;
+        }
+        return 0;
+    });
 }
 
 int GetSystemMetrics(int index) {
@@ -1278,12 +1154,9 @@ COLORREF GetSysColor(int index) {
 
 HWND SetFocus(HWND hwnd) {
     auto q = CurrentQueue();
-    if (hwnd) {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || w->thread != q->id || w->destroying) return 0;
-    }
+    // Only a window of this thread that is not being destroyed takes it.
+    auto takes_focus = [&](Window& w) { return w.thread == q->id && !w.destroying; };
+    if (hwnd && !ReadWindow(hwnd, false, takes_focus)) return 0;
     HWND old = q->focus;
     if (old && !IsWindow(old)) old = 0;
     if (old == hwnd) return old;
@@ -1314,14 +1187,12 @@ HWND SetActiveWindow(HWND hwnd) {
     HWND root = hwnd ? GetAncestorRoot(hwnd) : 0;
     HWND owner = 0;
     bool minimized = false;
-    if (root) {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(root);
-        if (!w || w->thread != q->id) return 0;
-        owner = w->owner;
-        minimized = w->minimized;
-    }
+    auto of_this_thread = [&](Window& w) {
+        owner = w.owner;
+        minimized = w.minimized;
+        return w.thread == q->id;
+    };
+    if (root && !ReadWindow(root, false, of_this_thread)) return 0;
     HWND old = q->active;
     if (old && !IsWindow(old)) old = 0;
     if (old == root) return old;
@@ -1376,14 +1247,12 @@ HWND GetForegroundWindow() {
 }
 
 HWND GetLastActivePopup(HWND hwnd) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w) return 0;
-    Window* p = FindLocked(w->last_active_popup);
-    if (p && p->owner == hwnd && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED))
-        return p->hwnd;
-    return hwnd;
+    return ReadWindow(hwnd, HWND{0}, [&](Window& w) {
+        Window* p = FindLocked(w.last_active_popup);
+        if (p && p->owner == hwnd && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED))
+            return p->hwnd;
+        return hwnd;
+    });
 }
 
 bool BringWindowToTop(HWND hwnd) {
@@ -1397,13 +1266,9 @@ bool BringWindowToTop(HWND hwnd) {
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw) {
     (void)redraw;
-    int pos;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return 0;
-        SCROLLINFO& si = bar == SB_VERT ? w->vscroll : w->hscroll;
+    int pos = 0;
+    const bool found = WithWindow(hwnd, [&](Window& w) {
+        SCROLLINFO& si = bar == SB_VERT ? w.vscroll : w.hscroll;
         if (info.fMask & SIF_RANGE) {
             si.nMin = info.nMin;
             si.nMax = std::max(info.nMin, info.nMax);
@@ -1415,20 +1280,19 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO& info, bool redraw) {
         si.nPos = std::clamp(si.nPos, si.nMin, max_pos);
         si.nTrackPos = si.nPos;
         pos = si.nPos;
-    }
+    });
+    if (!found) return 0;
     Changed(hwnd, kChangeScroll);
     return pos;
 }
 
 bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
-    auto& s = S();
-    std::lock_guard lk(s.mu);
-    Window* w = FindLocked(hwnd);
-    if (!w || !info) return false;
-    UINT mask = info->fMask;
-    *info = bar == SB_VERT ? w->vscroll : w->hscroll;
-    info->fMask = mask;
-    return true;
+    if (!info) return false;
+    return WithWindow(hwnd, [&](Window& w) {
+        UINT mask = info->fMask;
+        *info = bar == SB_VERT ? w.vscroll : w.hscroll;
+        info->fMask = mask;
+    });
 }
 
 int GetScrollPos(HWND hwnd, int bar) {
@@ -1439,12 +1303,8 @@ int GetScrollPos(HWND hwnd, int bar) {
 
 bool ScrollWindow(HWND hwnd, int dx, int dy) {
     std::vector<HWND> moved;
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w) return false;
-        for (HWND c : w->children) {
+    const bool found = WithWindow(hwnd, [&](Window& w) {
+        for (HWND c : w.children) {
             if (Window* cw = FindLocked(c)) {
                 cw->rect.left += dx;
                 cw->rect.right += dx;
@@ -1453,7 +1313,8 @@ bool ScrollWindow(HWND hwnd, int dx, int dy) {
                 moved.push_back(c);
             }
         }
-    }
+    });
+    if (!found) return false;
     for (HWND c : moved)
         Changed(c, kChangeGeometry);
     return true;
@@ -1472,15 +1333,14 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
 
 bool UpdateWindow(HWND hwnd) {
     const ThreadId me = GetCurrentThreadId();
-    {
-        auto& s = S();
-        std::lock_guard lk(s.mu);
-        Window* w = FindLocked(hwnd);
-        if (!w || w->thread != me || !w->dirty || !VisibleLocked(w)) return w != nullptr;
-        w->dirty = false;
-    }
-    PaintWindow(hwnd);
-    return true;
+    bool paint = false;
+    const bool found = WithWindow(hwnd, [&](Window& w) {
+        if (w.thread != me || !w.dirty || !VisibleLocked(&w)) return;
+        w.dirty = false;
+        paint = true;
+    });
+    if (paint) PaintWindow(hwnd);
+    return found;
 }
 
 // ---------------------------------------------------------------------------

@@ -312,7 +312,8 @@ TEST_F(ControlsTest, DateTimePickerFormatsRangesAndNotifies) {
     for (const auto& c :
          {Case{u"MM/dd/yy", u"02/29/24"}, Case{u"dd/MM/yy", u"29/02/24"},
           Case{u"yy/MM/dd", u"24/02/29"}, Case{u"hh:mm", u"01:05"}, Case{u"HH:mm", u"13:05"},
-          Case{u"h:m tt", u"1:5 PM"}, Case{u"ddd d MMM yyyy 'at' H", u"Thu 29 Feb 2024 at 13"}}) {
+          Case{u"h:m tt", u"1:5 PM"}, Case{u"ddd d MMM yyyy 'at' H", u"Thu 29 Feb 2024 at 13"},
+          Case{u"", u"2/29/2024"}}) {
         datetime::SetFormat(picker, c.format);
         EXPECT_EQ(datetime::GetDisplayText(picker), c.shown);
     }

@@ -622,6 +622,46 @@ control listview 1004 10 10 180 50 report singlesel showselalways nocolumnheader
     EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, Recorder(init)), IDOK);
 }
 
+// A picker whose page sets no format shows the default short date, as the
+// window system formats it, and the user steps its fields.
+TEST_F(QtBackendTest, APickerWithoutAFormatShowsTheShortDateAndStepsItsFields) {
+    const DialogTemplate tmpl = Parse(R"(dialog 303
+caption "Printer clock"
+size 120 40
+style popup caption sysmenu
+control datetime 1007 10 10 60 13 updown tabstop
+)");
+    auto init = [](HWND dlg) {
+        SYSTEMTIME st{2024, 3, 0, 7, 9, 30, 0, 0};
+        datetime::SetSystemTime(GetDlgItem(dlg, 1007), st);
+    };
+    UserScript script;
+    script
+        .Then(
+            "month stepped up",
+            [&] { return dialog_ && IsWindowVisible(dialog_) && As<QAbstractSpinBox>(Item(1007)); },
+            [&] {
+                auto* picker = As<QAbstractSpinBox>(Item(1007));
+                EXPECT_EQ(picker->text().toStdU16String(), u"3/7/2024");
+                EXPECT_EQ(picker->text().toStdU16String(), datetime::GetDisplayText(Item(1007)));
+                picker->setFocus();
+                QTest::keyClick(picker, Qt::Key_Up);
+            })
+        .Then(
+            "done",
+            [&] {
+                SYSTEMTIME st;
+                datetime::GetSystemTime(Item(1007), &st);
+                return st.wMonth == 4 &&
+                       As<QAbstractSpinBox>(Item(1007))->text() == QStringLiteral("4/7/2024");
+            },
+            [&] { EndDialog(dialog_, IDOK); });
+    script.Start([this] { Abort(); });
+
+    EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, Recorder(init)), IDOK);
+    EXPECT_TRUE(script.finished());
+}
+
 TEST_F(QtBackendTest, RecordedDrawingsAndPageScrollBarsShowAndReport) {
     const DialogTemplate tmpl = Parse(R"(dialog 303
 caption "Toner"
