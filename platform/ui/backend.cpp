@@ -82,6 +82,25 @@ Backend& GetBackend() {
     return *h.current;
 }
 
+void WakeBackend(ThreadId thread) {
+    // A thread that only wakes another never chooses the implementation: the
+    // Qt one would start on it, which is not the thread that shows windows
+    // (and a process ending meanwhile tears Qt down under it). Nobody can wait
+    // in an implementation that does not exist yet; one being chosen right now
+    // is waited for, since its first waiter may already be on the way in.
+    auto& h = H();
+    Backend* b = h.fast.load(std::memory_order_acquire);
+    if (!b) {
+        std::lock_guard lk(h.mu);
+        b = h.current.get();
+    }
+    if (b) b->Wake(thread);
+}
+
+bool BackendChosen() {
+    return H().fast.load(std::memory_order_acquire) != nullptr;
+}
+
 bool SetBackend(std::unique_ptr<Backend> backend) {
     if (!backend) return false;
     {

@@ -255,6 +255,11 @@ class Backend {
 
 // The process's implementation (chosen at the first call).
 Backend& GetBackend();
+// Wakes `thread` in the implementation, if one has been chosen; never
+// chooses one.
+void WakeBackend(ThreadId thread);
+// Whether the implementation has been chosen yet.
+bool BackendChosen();
 // Replaces the implementation before any window exists (tests). Returns
 // false when windows already exist.
 bool SetBackend(std::unique_ptr<Backend> backend);

@@ -84,7 +84,7 @@ void WakeQueue(ThreadQueue& q) {
         q.woken = true;
     }
     q.cv.notify_all();
-    GetBackend().Wake(q.id);
+    WakeBackend(q.id);
 }
 
 void CompleteSent(const std::shared_ptr<SentMessage>& sm, LRESULT result, bool delivered) {
@@ -98,7 +98,7 @@ void CompleteSent(const std::shared_ptr<SentMessage>& sm, LRESULT result, bool d
         sm->done = true;
     }
     sender->cv.notify_all();
-    GetBackend().Wake(sender->id);
+    WakeBackend(sender->id);
 }
 
 namespace {
@@ -148,6 +148,9 @@ void WaitForWork(ThreadQueue& q) {
                       : static_cast<std::uint32_t>(std::min<std::uint64_t>(due - now, 0xFFFFFFF0u));
         if (timeout == 0) return;
     }
+    // The implementation is chosen before looking for work: a thread that
+    // adds work after the look then finds it there to wake (WakeBackend).
+    Backend& backend = GetBackend();
     {
         std::lock_guard lk(q.mu);
         if (HasWork(q)) {
@@ -155,7 +158,7 @@ void WaitForWork(ThreadQueue& q) {
             return;
         }
     }
-    if (!GetBackend().WaitForWork(q.id, timeout)) {
+    if (!backend.WaitForWork(q.id, timeout)) {
         std::unique_lock lk(q.mu);
         clock.WaitFor(q.cv, lk, timeout, [&] { return HasWork(q); });
     }
@@ -345,7 +348,7 @@ bool SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT 
         target->inbox.push_back(sm);
     }
     target->cv.notify_all();
-    GetBackend().Wake(target->id);
+    WakeBackend(target->id);
     bool finished = WaitForSent(sm, timeout_ms);
     if (!finished) {
         // Give up: take the message back unless its handler already runs.
@@ -372,7 +375,7 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         q->woken = true;
     }
     q->cv.notify_all();
-    GetBackend().Wake(q->id);
+    WakeBackend(q->id);
     return true;
 }
 
@@ -386,7 +389,7 @@ bool PostThreadMessage(ThreadId thread, UINT msg, WPARAM wParam, LPARAM lParam) 
         q->woken = true;
     }
     q->cv.notify_all();
-    GetBackend().Wake(q->id);
+    WakeBackend(q->id);
     return true;
 }
 
@@ -400,7 +403,7 @@ bool PostTask(ThreadId thread, std::function<void()> task) {
         q->woken = true;
     }
     q->cv.notify_all();
-    GetBackend().Wake(q->id);
+    WakeBackend(q->id);
     return true;
 }
 
@@ -411,7 +414,7 @@ void PostQuitMessage(int exit_code) {
         q->quit = true;
         q->quit_code = exit_code;
     }
-    GetBackend().Wake(q->id);
+    WakeBackend(q->id);
 }
 
 ThreadId GetCurrentThreadId() {

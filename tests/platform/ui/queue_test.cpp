@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -338,6 +339,26 @@ TEST_F(QueueTest, PostTaskRunsOnTheTargetThreadInOrderWithMessages) {
     }).join();
     PumpPending();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// A thread that only posts to another, or ends a message it was sent, wakes
+// that thread but never chooses the window system's implementation: the Qt
+// one would start on the waking thread, and a process that ends meanwhile
+// (a second vigilor-host handing its request over) tore Qt down under it.
+// Run in a fresh process, where nothing has chosen an implementation yet.
+TEST(QueueWakeDeathTest, WakingAThreadNeverChoosesTheImplementation) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MSG m{};
+            PeekMessage(&m, 0, 0, 0, PM_NOREMOVE);
+            const ThreadId me = GetCurrentThreadId();
+            std::thread([me] { PostThreadMessage(me, WM_USER + 7); }).join();
+            const bool chosen_by_waker = BackendChosen();
+            const bool got = GetMessage(&m) && m.message == WM_USER + 7;
+            std::_Exit(!chosen_by_waker && got ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
