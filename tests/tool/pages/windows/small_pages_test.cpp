@@ -1,0 +1,152 @@
+// The small pages as windows, on a printer that answers each query line from
+// a table: what their read shows, what an unknown or missing value does, the
+// lines an Apply or a button sends and the read-back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
+#include "tests/tool/pages/windows/pagewin_fixture.h"
+#include "tool/base/messages.h"
+#include "tool/pages/page_factory.h"
+#include "tool/pages/paper_density_page.h"
+#include "tool/pages/settings_page.h"
+
+namespace ov::pages::testing {
+
+namespace ids = res::vantrel;
+namespace ctl = res::vantrel::ctl;
+
+namespace {
+
+using ui::testing::DialogDriver;
+using Texts = std::vector<std::u16string>;
+
+constexpr char16_t kDevice[] = u"@PJL INFO IWADEVICE\r\n";
+constexpr char16_t kOptions[] = u"@PJL INFO IWAOPTIONS\r\n";
+// A printer state in which maintenance settings are taken: ready, no job.
+constexpr std::uint32_t kIdleState = 187;
+
+class ValuePageTest : public PageWindowTest {
+  protected:
+    ValuePageTest() {
+        printer_.bodies[kDevice] = "SERVICETAG=SIM7K42\r\nFWVER=201403101200";
+        printer_.bodies[kOptions] = "DUPLEX TRAY2 MPC";
+        ctx_.firmware_status.store(kIdleState);
+    }
+    ~ValuePageTest() override { made.reset(); }
+
+    void Set(std::u16string_view variable, std::string_view value) {
+        printer_.bodies[u"@PJL DINQUIRE " + std::u16string(variable) + u"\r\n"] =
+            std::string(value);
+    }
+
+    // Opens the page the factory makes for `dialog_id`, as the main window
+    // does, and starts its read.
+    void Show(int dialog_id) {
+        made = MakeVantrelPage(dialog_id, {});
+        page = dynamic_cast<SettingsPage*>(made.get());
+        ASSERT_NE(page, nullptr);
+        d = DialogDriver(PageWindowTest::Show(*made));
+        ui::PostMessage(page->hwnd(), vantrel::VLM_PAGE_RELOAD);
+    }
+    bool Open(int dialog_id) {
+        Show(dialog_id);
+        return page && Read();
+    }
+    bool Read() {
+        return PumpUntil(
+            [&] { return page->data_acquired() && ui::IsWindowEnabled(page->hwnd()); });
+    }
+    // A read that fails: waits until `control` is disabled.
+    bool OpenFailing(int dialog_id, int control) {
+        Show(dialog_id);
+        return page && PumpUntil([&] { return !d.Enabled(control); });
+    }
+    bool Apply(int button = ctl::kApplyButton) {
+        ForgetTraffic();
+        const bool clicked = d.Click(button);
+        Pump();
+        return clicked;
+    }
+
+    std::unique_ptr<shell::HostedPage> made;
+    SettingsPage* page = nullptr;
+    DialogDriver d;
+};
+
+// ---------------------------------------------------------------- Paper Density
+
+class PaperDensityTest : public ValuePageTest {
+  protected:
+    PaperDensityTest() {
+        Set(u"IWANMPAPER_DSTY", "HEAVY");
+        Set(u"IWALBPAPER_DSTY", "HEAVY");
+    }
+};
+
+TEST_F(PaperDensityTest, ReadShowsBothDensities) {
+    Set(u"IWALBPAPER_DSTY", "light");
+    ASSERT_TRUE(Open(ids::dlg::kPaperDensityPage));
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(paper_density::Query())});
+    EXPECT_EQ(d.ComboTexts(ctl::kPlainDensityList), (Texts{u"Light", u"Normal"}));
+    EXPECT_EQ(d.Text(ctl::kPlainDensityList), u"Normal");  // HEAVY
+    EXPECT_EQ(d.Text(ctl::kLabelDensityList), u"Light");
+    EXPECT_EQ(d.Text(ctl::kPlainDensityLabel), u"&Plain");
+    EXPECT_EQ(d.Text(ctl::kLabelDensityLabel), u"&Label");
+    EXPECT_EQ(d.Text(ctl::kRestartButton), u"&Restart printer to apply new settings");
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(ctx_.service_tag, u"SIM7K42");
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(PaperDensityTest, LightLabelsAloneSendsOneLine) {
+    ASSERT_TRUE(Open(ids::dlg::kPaperDensityPage));
+    ASSERT_TRUE(d.SelectText(ctl::kLabelDensityList, u"Light"));
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+    Set(u"IWALBPAPER_DSTY", "LIGHT");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWALBPAPER_DSTY=LIGHT\r\n"});
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(paper_density::Query())});
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(page->stored().values[1], u"LIGHT");
+}
+
+// A density the list does not know is shown without selection and never sent
+// back; the other list still applies on its own.
+TEST_F(PaperDensityTest, UnknownDensityIsNotSentBack) {
+    Set(u"IWANMPAPER_DSTY", "MEDIUM");
+    ASSERT_TRUE(Open(ids::dlg::kPaperDensityPage));
+    EXPECT_EQ(d.ComboSelection(ctl::kPlainDensityList), -1);
+    ASSERT_TRUE(d.SelectText(ctl::kLabelDensityList, u"Light"));
+    Set(u"IWALBPAPER_DSTY", "LIGHT");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWALBPAPER_DSTY=LIGHT\r\n"});
+}
+
+TEST_F(PaperDensityTest, FailedReadShowsNormalOnDisabledLists) {
+    Set(u"IWALBPAPER_DSTY", "?");
+    ASSERT_TRUE(OpenFailing(ids::dlg::kPaperDensityPage, ctl::kLabelDensityList));
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+    for (int id : {ctl::kPlainDensityList, ctl::kLabelDensityList, ctl::kPlainDensityLabel,
+                   ctl::kApplyButton, ctl::kRestartButton})
+        EXPECT_FALSE(d.Enabled(id)) << id;
+    EXPECT_EQ(d.Text(ctl::kPlainDensityList), u"Normal");
+    EXPECT_EQ(d.Text(ctl::kLabelDensityList), u"Normal");
+}
+
+TEST(SmallPagesFactory, MakesEachPage) {
+    const int dialogs[] = {ids::dlg::kPaperDensityPage};
+    for (int dialog : dialogs) {
+        auto made = MakeVantrelPage(dialog, {});
+        const auto* page = dynamic_cast<SettingsPage*>(made.get());
+        ASSERT_NE(page, nullptr) << dialog;
+        EXPECT_EQ(page->dialog_id(), dialog);
+    }
+}
+
+}  // namespace
+}  // namespace ov::pages::testing
