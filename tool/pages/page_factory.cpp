@@ -1,6 +1,7 @@
 #include "tool/pages/page_factory.h"
 
 #include "resources/vantrel_ids.h"
+#include "tool/pages/adjust_altitude_page.h"
 #include "tool/pages/paper_density_page.h"
 #include "tool/pages/printer_info_page.h"
 #include "tool/pages/system_settings_page.h"
@@ -18,6 +19,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<SystemSettingsPage>(services);
         case ids::dlg::kPaperDensityPage:
             return std::make_unique<PaperDensityPage>(services);
+        case ids::dlg::kAdjustAltitudePage:
+            return std::make_unique<AdjustAltitudePage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

@@ -10,6 +10,7 @@
 #include "resources/vantrel_ids.h"
 #include "tests/tool/pages/windows/pagewin_fixture.h"
 #include "tool/base/messages.h"
+#include "tool/pages/adjust_altitude_page.h"
 #include "tool/pages/page_factory.h"
 #include "tool/pages/paper_density_page.h"
 #include "tool/pages/settings_page.h"
@@ -138,8 +139,89 @@ TEST_F(PaperDensityTest, FailedReadShowsNormalOnDisabledLists) {
     EXPECT_EQ(d.Text(ctl::kLabelDensityList), u"Normal");
 }
 
+// ---------------------------------------------------------------- Adjust Altitude
+
+class AdjustAltitudeTest : public ValuePageTest {
+  protected:
+    AdjustAltitudeTest() { Set(u"IWAALTITUDE", "0"); }
+};
+
+TEST_F(AdjustAltitudeTest, ReadShowsTheStepAsAHeight) {
+    struct Case {
+        std::string_view printer;
+        int selection;  // -1: a value the list does not know
+    };
+    const Case cases[] = {{"3", 3}, {"0", 0}, {"7", -1}, {"-1", -1}, {"1000", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        Set(u"IWAALTITUDE", c.printer);
+        ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+        EXPECT_EQ(d.ComboTexts(ctl::kAltitudeList),
+                  (Texts{u"0 meter", u"1000 meters", u"2000 meters", u"3000 meters"}));
+        EXPECT_EQ(d.ComboSelection(ctl::kAltitudeList), c.selection);
+        EXPECT_EQ(d.Text(ctl::kAltitudeLabel), u"A&djust Altitude");
+        EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    }
+}
+
+// The engine adjusts to the altitude only while the printer is idle.
+TEST_F(AdjustAltitudeTest, BusyPrinterIsNotAdjusted) {
+    ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+    ctx_.firmware_status.store(0);
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"2000 meters"));
+    ASSERT_TRUE(Apply());
+    EXPECT_TRUE(OneWay().empty());
+    EXPECT_EQ(TakeBoxes().size(), 1u);
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+}
+
+TEST_F(AdjustAltitudeTest, TwoThousandMetresSendsStepTwo) {
+    ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"2000 meters"));
+    Set(u"IWAALTITUDE", "2");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWAALTITUDE=2\r\n"});
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(adjust_altitude::Query())});
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(d.Text(ctl::kAltitudeList), u"2000 meters");
+}
+
+// The printer keeps its old step: the apply is reported as failed and the
+// choice stays for the next Apply.
+TEST_F(AdjustAltitudeTest, StepThePrinterKeepsIsNotApplied) {
+    ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"1000 meters"));
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWAALTITUDE=1\r\n"});
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kSendFailed)});
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(d.Text(ctl::kAltitudeList), u"1000 meters");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWAALTITUDE=1\r\n"});
+}
+
+TEST_F(AdjustAltitudeTest, RestartWithNothingChangedOnlyRestarts) {
+    ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"3000 meters"));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"0 meter"));
+    ASSERT_TRUE(Apply(ctl::kRestartButton));
+    EXPECT_EQ(OneWay(), Texts{u"@PJL REBOOT\r\n"});
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(adjust_altitude::Query())});
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(AdjustAltitudeTest, FailedReadShowsZeroOnADisabledList) {
+    Set(u"IWAALTITUDE", "?");
+    ASSERT_TRUE(OpenFailing(ids::dlg::kAdjustAltitudePage, ctl::kAltitudeList));
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+    EXPECT_EQ(d.Text(ctl::kAltitudeList), u"0 meter");
+    for (int id : {ctl::kAltitudeLabel, ctl::kApplyButton, ctl::kRestartButton})
+        EXPECT_FALSE(d.Enabled(id)) << id;
+}
+
 TEST(SmallPagesFactory, MakesEachPage) {
-    const int dialogs[] = {ids::dlg::kPaperDensityPage};
+    const int dialogs[] = {ids::dlg::kPaperDensityPage, ids::dlg::kAdjustAltitudePage};
     for (int dialog : dialogs) {
         auto made = MakeVantrelPage(dialog, {});
         const auto* page = dynamic_cast<SettingsPage*>(made.get());
