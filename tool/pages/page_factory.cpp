@@ -2,6 +2,7 @@
 
 #include "resources/vantrel_ids.h"
 #include "tool/pages/adjust_altitude_page.h"
+#include "tool/pages/initialize_pages.h"
 #include "tool/pages/paper_density_page.h"
 #include "tool/pages/printer_info_page.h"
 #include "tool/pages/system_settings_page.h"
@@ -21,6 +22,10 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<PaperDensityPage>(services);
         case ids::dlg::kAdjustAltitudePage:
             return std::make_unique<AdjustAltitudePage>(services);
+        case ids::dlg::kResetDefaultsPage:
+            return std::make_unique<ResetDefaultsPage>(services);
+        case ids::dlg::kInitializePrintMeterPage:
+            return std::make_unique<InitializePrintMeterPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

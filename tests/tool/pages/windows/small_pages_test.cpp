@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/window.h"
@@ -11,6 +12,7 @@
 #include "tests/tool/pages/windows/pagewin_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/pages/adjust_altitude_page.h"
+#include "tool/pages/command_page.h"
 #include "tool/pages/page_factory.h"
 #include "tool/pages/paper_density_page.h"
 #include "tool/pages/settings_page.h"
@@ -220,8 +222,68 @@ TEST_F(AdjustAltitudeTest, FailedReadShowsZeroOnADisabledList) {
         EXPECT_FALSE(d.Enabled(id)) << id;
 }
 
+// ---------------------------------------------------------------- Reset Defaults, Print Meter
+
+TEST_F(ValuePageTest, ResetSendsTheInitialisationThenARestart) {
+    ASSERT_TRUE(Open(ids::dlg::kResetDefaultsPage));
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(CommandPageQuery())});
+    EXPECT_EQ(d.Text(ctl::kResetSystemSectionButton), u"S&ystem Section");
+    ASSERT_TRUE(Apply(ctl::kResetSystemSectionButton));
+    // No question before; the engine restarts the printer after its pause.
+    EXPECT_EQ(OneWay(), (Texts{u"@PJL NVMINIT EEPROM\r\n", u"@PJL REBOOT\r\n"}));
+    EXPECT_TRUE(Queries().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_TRUE(d.Enabled(ctl::kResetSystemSectionButton));
+}
+
+TEST_F(ValuePageTest, PrintMeterIsInitialisedWithoutRestart) {
+    ASSERT_TRUE(Open(ids::dlg::kInitializePrintMeterPage));
+    EXPECT_EQ(d.Text(ctl::kPrintMeterLabel), u"Initialize Print Meter");
+    EXPECT_EQ(d.Text(ctl::kPrintMeterStartButton), u"&Start");
+    ASSERT_TRUE(Apply(ctl::kPrintMeterStartButton));
+    EXPECT_EQ(OneWay(), Texts{u"@PJL NVMINIT TALLYMONPV\r\n"});
+    EXPECT_TRUE(Queries().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// A read that fails leaves nothing to press, the print meter's text included.
+TEST_F(ValuePageTest, FailedReadDisablesTheCommandPages) {
+    struct Case {
+        int dialog;
+        std::vector<int> controls;
+    };
+    const Case cases[] = {
+        {ids::dlg::kResetDefaultsPage, {ctl::kResetSystemSectionButton}},
+        {ids::dlg::kInitializePrintMeterPage, {ctl::kPrintMeterLabel, ctl::kPrintMeterStartButton}},
+    };
+    printer_.bodies[kOptions] = "?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ASSERT_TRUE(OpenFailing(c.dialog, c.controls.back()));
+        EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+        for (int id : c.controls)
+            EXPECT_FALSE(d.Enabled(id)) << id;
+        ForgetTraffic();
+        EXPECT_FALSE(d.Click(c.controls.back()));
+        EXPECT_TRUE(OneWay().empty());
+    }
+}
+
+// The page shows nothing of the printer, but a new service tag is passed on
+// to the main window.
+TEST_F(ValuePageTest, NewServiceTagIsReported) {
+    ctx_.service_tag = u"OLDTAG";
+    ASSERT_TRUE(Open(ids::dlg::kInitializePrintMeterPage));
+    const auto posts = TakePosts();
+    EXPECT_NE(
+        std::find(posts.begin(), posts.end(), PostedMessage{vantrel::VLM_UPDATE_STATUS_TEXT, 0}),
+        posts.end());
+    EXPECT_EQ(ctx_.service_tag, u"SIM7K42");
+}
+
 TEST(SmallPagesFactory, MakesEachPage) {
-    const int dialogs[] = {ids::dlg::kPaperDensityPage, ids::dlg::kAdjustAltitudePage};
+    const int dialogs[] = {ids::dlg::kPaperDensityPage, ids::dlg::kAdjustAltitudePage,
+                           ids::dlg::kResetDefaultsPage, ids::dlg::kInitializePrintMeterPage};
     for (int dialog : dialogs) {
         auto made = MakeVantrelPage(dialog, {});
         const auto* page = dynamic_cast<SettingsPage*>(made.get());
