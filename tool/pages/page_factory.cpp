@@ -3,6 +3,7 @@
 #include "resources/vantrel_ids.h"
 #include "tool/pages/adjust_altitude_page.h"
 #include "tool/pages/initialize_pages.h"
+#include "tool/pages/non_orvo_toner_page.h"
 #include "tool/pages/paper_density_page.h"
 #include "tool/pages/printer_info_page.h"
 #include "tool/pages/system_settings_page.h"
@@ -26,6 +27,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<ResetDefaultsPage>(services);
         case ids::dlg::kInitializePrintMeterPage:
             return std::make_unique<InitializePrintMeterPage>(services);
+        case ids::dlg::kNonOrvoTonerPage:
+            return std::make_unique<NonOrvoTonerPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

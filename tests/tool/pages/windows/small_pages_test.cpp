@@ -13,6 +13,7 @@
 #include "tool/base/messages.h"
 #include "tool/pages/adjust_altitude_page.h"
 #include "tool/pages/command_page.h"
+#include "tool/pages/non_orvo_toner_page.h"
 #include "tool/pages/page_factory.h"
 #include "tool/pages/paper_density_page.h"
 #include "tool/pages/settings_page.h"
@@ -222,6 +223,68 @@ TEST_F(AdjustAltitudeTest, FailedReadShowsZeroOnADisabledList) {
         EXPECT_FALSE(d.Enabled(id)) << id;
 }
 
+// ---------------------------------------------------------------- Non-Orvo Toner
+
+class NonOrvoTonerTest : public ValuePageTest {
+  protected:
+    NonOrvoTonerTest() { Set(u"IWACUSTOMTONER", "OFF"); }
+};
+
+TEST_F(NonOrvoTonerTest, ReadChecksTheBoxForOnInAnyCase) {
+    struct Case {
+        std::string_view printer;
+        int checked;
+    };
+    const Case cases[] = {{"on", ui::BST_CHECKED},
+                          {"ON", ui::BST_CHECKED},
+                          {"OFF", ui::BST_UNCHECKED},
+                          {"MAYBE", ui::BST_UNCHECKED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        Set(u"IWACUSTOMTONER", c.printer);
+        ASSERT_TRUE(Open(ids::dlg::kNonOrvoTonerPage));
+        EXPECT_EQ(d.Checked(ctl::kNonOrvoTonerCheck), c.checked);
+    }
+    EXPECT_EQ(d.Text(ctl::kNonOrvoTonerCheck), u"&On");
+    EXPECT_EQ(d.Text(ctl::kNonOrvoTonerLabel), u"Non-Orvo Toner");
+    EXPECT_EQ(d.Text(ctl::kCautionText).rfind(u"CAUTION:\n", 0), 0u);
+}
+
+TEST_F(NonOrvoTonerTest, CheckingSendsOnAndReadsItBack) {
+    ASSERT_TRUE(Open(ids::dlg::kNonOrvoTonerPage));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+    EXPECT_TRUE(TakeBoxes().empty());  // nothing asked when it is checked
+    Set(u"IWACUSTOMTONER", "ON");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWACUSTOMTONER=ON\r\n"});
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(non_orvo_toner::Query())});
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+}
+
+TEST_F(NonOrvoTonerTest, CheckedAndClearedAgainSendsNothing) {
+    ASSERT_TRUE(Open(ids::dlg::kNonOrvoTonerPage));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, false));
+    ASSERT_TRUE(Apply());
+    EXPECT_TRUE(OneWay().empty());
+    EXPECT_TRUE(Queries().empty());
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+}
+
+// The frame of the caution is no control of the page: a failed read leaves
+// it alone and disables the rest, with the box clear.
+TEST_F(NonOrvoTonerTest, FailedReadClearsAndDisablesAllButTheFrame) {
+    Set(u"IWACUSTOMTONER", "?");
+    ASSERT_TRUE(OpenFailing(ids::dlg::kNonOrvoTonerPage, ctl::kNonOrvoTonerCheck));
+    EXPECT_EQ(d.Checked(ctl::kNonOrvoTonerCheck), ui::BST_UNCHECKED);
+    for (int id :
+         {ctl::kNonOrvoTonerLabel, ctl::kCautionText, ctl::kApplyButton, ctl::kRestartButton})
+        EXPECT_FALSE(d.Enabled(id)) << id;
+    EXPECT_TRUE(d.Enabled(ctl::kCautionFrame));
+}
+
 // ---------------------------------------------------------------- Reset Defaults, Print Meter
 
 TEST_F(ValuePageTest, ResetSendsTheInitialisationThenARestart) {
@@ -283,7 +346,8 @@ TEST_F(ValuePageTest, NewServiceTagIsReported) {
 
 TEST(SmallPagesFactory, MakesEachPage) {
     const int dialogs[] = {ids::dlg::kPaperDensityPage, ids::dlg::kAdjustAltitudePage,
-                           ids::dlg::kResetDefaultsPage, ids::dlg::kInitializePrintMeterPage};
+                           ids::dlg::kResetDefaultsPage, ids::dlg::kInitializePrintMeterPage,
+                           ids::dlg::kNonOrvoTonerPage};
     for (int dialog : dialogs) {
         auto made = MakeVantrelPage(dialog, {});
         const auto* page = dynamic_cast<SettingsPage*>(made.get());
