@@ -6,6 +6,7 @@
 #include "tool/pages/non_orvo_toner_page.h"
 #include "tool/pages/paper_density_page.h"
 #include "tool/pages/printer_info_page.h"
+#include "tool/pages/reports_page.h"
 #include "tool/pages/system_settings_page.h"
 
 namespace ov::pages {
@@ -29,6 +30,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<InitializePrintMeterPage>(services);
         case ids::dlg::kNonOrvoTonerPage:
             return std::make_unique<NonOrvoTonerPage>(services);
+        case ids::dlg::kReportsPage:
+            return std::make_unique<ReportsPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

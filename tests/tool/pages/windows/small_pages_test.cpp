@@ -16,6 +16,7 @@
 #include "tool/pages/non_orvo_toner_page.h"
 #include "tool/pages/page_factory.h"
 #include "tool/pages/paper_density_page.h"
+#include "tool/pages/reports_page.h"
 #include "tool/pages/settings_page.h"
 
 namespace ov::pages::testing {
@@ -344,10 +345,54 @@ TEST_F(ValuePageTest, NewServiceTagIsReported) {
     EXPECT_EQ(ctx_.service_tag, u"SIM7K42");
 }
 
+// ---------------------------------------------------------------- Reports
+
+// Each button prints its report: exactly one line, no query after it, and no
+// panel-lock password asked for.
+TEST_F(ValuePageTest, EachReportButtonSendsItsLineAlone) {
+    ASSERT_TRUE(Open(ids::dlg::kReportsPage));
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(CommandPageQuery())});
+    EXPECT_EQ(d.Text(ctl::kColorTestPageButton), u"&Color Test Page");
+    EXPECT_EQ(reports::Buttons().size(), 9u);
+    for (const CommandButton& b : reports::Buttons()) {
+        SCOPED_TRACE(b.button);
+        EXPECT_EQ(CommandRequest(b).flags, link::kFlagNoPanelLock);
+        ASSERT_TRUE(Apply(b.button));
+        EXPECT_EQ(OneWay(), Texts{std::u16string(b.command)});
+        EXPECT_TRUE(Queries().empty());
+        EXPECT_TRUE(TakeBoxes().empty());
+    }
+}
+
+// A button that reports something else than a click prints nothing: its
+// focus notification (6, as buttons with BS_NOTIFY send it) for one.
+TEST_F(ValuePageTest, OnlyAClickPrintsAReport) {
+    constexpr ui::WORD kButtonSetFocus = 6;
+    ASSERT_TRUE(Open(ids::dlg::kReportsPage));
+    ForgetTraffic();
+    const ui::HWND button = d.Item(ctl::kErrorHistoryReportButton);
+    ui::SendMessage(page->hwnd(), ui::WM_COMMAND,
+                    ui::MAKEWPARAM(ctl::kErrorHistoryReportButton, kButtonSetFocus),
+                    static_cast<ui::LPARAM>(button));
+    Pump();
+    EXPECT_TRUE(OneWay().empty());
+}
+
+TEST_F(ValuePageTest, FailedReadLeavesNoReportToPrint) {
+    printer_.bodies[kOptions] = "?";
+    ASSERT_TRUE(OpenFailing(ids::dlg::kReportsPage, ctl::kStoredDocumentsReportButton));
+    for (const CommandButton& b : reports::Buttons())
+        EXPECT_FALSE(d.Enabled(b.button)) << b.button;
+    ForgetTraffic();
+    d.Click(ctl::kPrinterSettingsReportButton);
+    Pump();
+    EXPECT_TRUE(OneWay().empty());
+}
+
 TEST(SmallPagesFactory, MakesEachPage) {
-    const int dialogs[] = {ids::dlg::kPaperDensityPage, ids::dlg::kAdjustAltitudePage,
+    const int dialogs[] = {ids::dlg::kPaperDensityPage,  ids::dlg::kAdjustAltitudePage,
                            ids::dlg::kResetDefaultsPage, ids::dlg::kInitializePrintMeterPage,
-                           ids::dlg::kNonOrvoTonerPage};
+                           ids::dlg::kNonOrvoTonerPage,  ids::dlg::kReportsPage};
     for (int dialog : dialogs) {
         auto made = MakeVantrelPage(dialog, {});
         const auto* page = dynamic_cast<SettingsPage*>(made.get());
