@@ -2,6 +2,7 @@
 
 #include "resources/vantrel_ids.h"
 #include "tool/pages/adjust_altitude_page.h"
+#include "tool/pages/date_time_page.h"
 #include "tool/pages/initialize_pages.h"
 #include "tool/pages/non_orvo_toner_page.h"
 #include "tool/pages/paper_density_page.h"
@@ -20,6 +21,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<PrinterInfoPage>(services);
         case ids::dlg::kSystemSettingsPage:
             return std::make_unique<SystemSettingsPage>(services);
+        case ids::dlg::kDateTimePage:
+            return std::make_unique<DateTimePage>(services);
         case ids::dlg::kPaperDensityPage:
             return std::make_unique<PaperDensityPage>(services);
         case ids::dlg::kAdjustAltitudePage:
