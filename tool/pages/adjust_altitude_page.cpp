@@ -39,8 +39,8 @@ constexpr PageSetting kSettings[] = {
      ids::str::kAltitude0Meters, u"@PJL DEFAULT IWAALTITUDE=%s\r\n"},
 };
 
-constexpr ValuePageSpec kSpec{ids::dlg::kAdjustAltitudePage, kControls, kQuery, kSettings,
-                              link::ReadinessClass::kIdle};
+constexpr ValuePageTables kTables{ids::dlg::kAdjustAltitudePage, kControls, kQuery, kSettings,
+                                  link::ReadinessClass::kIdle};
 
 }  // namespace
 
@@ -48,6 +48,7 @@ QueryTable adjust_altitude::Query() {
     return kQuery;
 }
 
-AdjustAltitudePage::AdjustAltitudePage(link::LinkServices services) : ValuePage(kSpec, services) {}
+AdjustAltitudePage::AdjustAltitudePage(link::LinkServices services)
+    : ValuePage(kTables, services) {}
 
 }  // namespace ov::pages

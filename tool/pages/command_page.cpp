@@ -30,8 +30,8 @@ link::ExchangeRequest CommandRequest(const CommandButton& button) {
     return r;
 }
 
-CommandPage::CommandPage(const CommandPageSpec& spec, link::LinkServices services)
-    : SettingsPage(spec.dialog_id, services), spec_(spec) {}
+CommandPage::CommandPage(const CommandPageTables& tables, link::LinkServices services)
+    : SettingsPage(tables.dialog_id, services), tables_(tables) {}
 
 vantrel::ReplyAnswer CommandPage::StoreReply(const ReplyList& list, Verification& verify) {
     (void)verify;
@@ -43,7 +43,7 @@ vantrel::ReplyAnswer CommandPage::StoreReply(const ReplyList& list, Verification
 void CommandPage::OnEdited(int control_id, int code) {
     // Only a click: a button also reports focus changes and the like.
     if (code != ui::BN_CLICKED) return;
-    for (const CommandButton& b : spec_.buttons) {
+    for (const CommandButton& b : tables_.buttons) {
         if (b.button != control_id) continue;
         // The engine reports a failure itself; the page stays as it is.
         Exchange(CommandRequest(b));

@@ -21,7 +21,7 @@ struct CommandButton {
     std::uint32_t flags;          // the exchange's flags word
 };
 
-struct CommandPageSpec {
+struct CommandPageTables {
     int dialog_id;
     ControlTable controls;
     std::span<const CommandButton> buttons;
@@ -34,16 +34,16 @@ link::ExchangeRequest CommandRequest(const CommandButton& button);
 
 class CommandPage : public SettingsPage {
   public:
-    CommandPage(const CommandPageSpec& spec, link::LinkServices services);
+    CommandPage(const CommandPageTables& tables, link::LinkServices services);
 
   protected:
-    ControlTable Controls() const override { return spec_.controls; }
+    ControlTable Controls() const override { return tables_.controls; }
     QueryTable Query() const override { return CommandPageQuery(); }
     vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) override;
     void OnEdited(int control_id, int code) override;
 
   private:
-    const CommandPageSpec& spec_;
+    const CommandPageTables& tables_;
 };
 
 }  // namespace ov::pages

@@ -18,7 +18,7 @@ constexpr CommandButton kResetButton[] = {
 constexpr ControlEntry kResetControls[] = {
     {ids::ctl::kResetSystemSectionButton, ids::str::kSystemSection, false},
 };
-constexpr CommandPageSpec kReset{ids::dlg::kResetDefaultsPage, kResetControls, kResetButton};
+constexpr CommandPageTables kReset{ids::dlg::kResetDefaultsPage, kResetControls, kResetButton};
 
 constexpr CommandButton kMeterButton[] = {
     {ids::ctl::kPrintMeterStartButton, u"@PJL NVMINIT TALLYMONPV\r\n", 0, 0},
@@ -27,7 +27,8 @@ constexpr ControlEntry kMeterControls[] = {
     {ids::ctl::kPrintMeterLabel, ids::str::kInitializePrintMeterLabel, false},
     {ids::ctl::kPrintMeterStartButton, ids::str::kStart, false},
 };
-constexpr CommandPageSpec kMeter{ids::dlg::kInitializePrintMeterPage, kMeterControls, kMeterButton};
+constexpr CommandPageTables kMeter{ids::dlg::kInitializePrintMeterPage, kMeterControls,
+                                   kMeterButton};
 
 }  // namespace
 

@@ -36,8 +36,8 @@ constexpr PageSetting kSettings[] = {
      u"@PJL DEFAULT IWACUSTOMTONER=%s\r\n"},
 };
 
-constexpr ValuePageSpec kSpec{ids::dlg::kNonOrvoTonerPage, kControls, kQuery, kSettings,
-                              link::ReadinessClass::kIdle};
+constexpr ValuePageTables kTables{ids::dlg::kNonOrvoTonerPage, kControls, kQuery, kSettings,
+                                  link::ReadinessClass::kIdle};
 
 }  // namespace
 
@@ -45,6 +45,6 @@ QueryTable non_orvo_toner::Query() {
     return kQuery;
 }
 
-NonOrvoTonerPage::NonOrvoTonerPage(link::LinkServices services) : ValuePage(kSpec, services) {}
+NonOrvoTonerPage::NonOrvoTonerPage(link::LinkServices services) : ValuePage(kTables, services) {}
 
 }  // namespace ov::pages

@@ -41,8 +41,8 @@ constexpr PageSetting kSettings[] = {
      ids::str::kDensityNormal, u"@PJL DEFAULT IWALBPAPER_DSTY=%s\r\n"},
 };
 
-constexpr ValuePageSpec kSpec{ids::dlg::kPaperDensityPage, kControls, kQuery, kSettings,
-                              link::ReadinessClass::kAnyState};
+constexpr ValuePageTables kTables{ids::dlg::kPaperDensityPage, kControls, kQuery, kSettings,
+                                  link::ReadinessClass::kAnyState};
 
 }  // namespace
 
@@ -50,6 +50,6 @@ QueryTable paper_density::Query() {
     return kQuery;
 }
 
-PaperDensityPage::PaperDensityPage(link::LinkServices services) : ValuePage(kSpec, services) {}
+PaperDensityPage::PaperDensityPage(link::LinkServices services) : ValuePage(kTables, services) {}
 
 }  // namespace ov::pages

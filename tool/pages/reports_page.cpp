@@ -40,7 +40,7 @@ constexpr ControlEntry kControls[] = {
     {ctl::kStoredDocumentsReportButton, ids::str::kStoredDocumentsReport, false},
 };
 
-constexpr CommandPageSpec kSpec{ids::dlg::kReportsPage, kControls, kButtons};
+constexpr CommandPageTables kTables{ids::dlg::kReportsPage, kControls, kButtons};
 
 }  // namespace
 
@@ -48,6 +48,6 @@ std::span<const CommandButton> reports::Buttons() {
     return kButtons;
 }
 
-ReportsPage::ReportsPage(link::LinkServices services) : CommandPage(kSpec, services) {}
+ReportsPage::ReportsPage(link::LinkServices services) : CommandPage(kTables, services) {}
 
 }  // namespace ov::pages

@@ -31,18 +31,18 @@ bool TakePrinterFacts(const ReplyEntry& entry, vantrel::PrinterContext& context)
     return false;
 }
 
-ValuePage::ValuePage(const ValuePageSpec& spec, link::LinkServices services)
-    : SettingsPage(spec.dialog_id, services, spec.settings.size()), spec_(spec) {}
+ValuePage::ValuePage(const ValuePageTables& tables, link::LinkServices services)
+    : SettingsPage(tables.dialog_id, services, tables.settings.size()), tables_(tables) {}
 
 void ValuePage::InitControls() {
-    for (const PageSetting& s : spec_.settings)
+    for (const PageSetting& s : tables_.settings)
         if (s.editor == ValueEditor::kList)
             FillFromValues(s.control, s.values, s.values.size(), s.default_id);
 }
 
 void ValuePage::ShowValues() {
-    for (std::size_t i = 0; i < spec_.settings.size(); ++i) {
-        const PageSetting& s = spec_.settings[i];
+    for (std::size_t i = 0; i < tables_.settings.size(); ++i) {
+        const PageSetting& s = tables_.settings[i];
         const std::u16string& value = settings().values[i];
         if (s.editor == ValueEditor::kList)
             SelectByValue(s.control, value, s.default_id);
@@ -54,8 +54,8 @@ void ValuePage::ShowValues() {
 vantrel::ReplyAnswer ValuePage::StoreReply(const ReplyList& list, Verification& verify) {
     for (const ReplyEntry& entry : list) {
         if (TakePrinterFacts(entry, context())) continue;
-        for (std::size_t i = 0; i < spec_.settings.size(); ++i) {
-            if (Same(entry.key, spec_.settings[i].query)) {
+        for (std::size_t i = 0; i < tables_.settings.size(); ++i) {
+            if (Same(entry.key, tables_.settings[i].query)) {
                 verify.Take(settings().At(i), entry.value);
                 break;
             }
@@ -67,8 +67,8 @@ vantrel::ReplyAnswer ValuePage::StoreReply(const ReplyList& list, Verification& 
 std::u16string ValuePage::BuildCommands(bool restart_now) {
     (void)restart_now;
     std::u16string commands;
-    for (std::size_t i = 0; i < spec_.settings.size(); ++i) {
-        const PageSetting& s = spec_.settings[i];
+    for (std::size_t i = 0; i < tables_.settings.size(); ++i) {
+        const PageSetting& s = tables_.settings[i];
         if (!Item(s.control)) continue;
         if (s.editor == ValueEditor::kList)
             commands += BuildFromCombo(ReadCombo(s.control), settings().At(i), s.format);

@@ -2,7 +2,7 @@
 // ValuePage: a page of a few printer defaults, each shown by a drop-down list
 // or a check box and read with one DINQUIRE line, next to the service tag
 // (INFO IWADEVICE) and the printer's options (INFO IWAOPTIONS). A page is a
-// ValuePageSpec: its dialog, control table, query table (also its re-query
+// ValuePageTables: its dialog, control table, query table (also its re-query
 // after an apply), settings and the readiness class of its apply.
 //
 // Apply sends, in the order of the settings, the line of each setting whose
@@ -34,7 +34,7 @@ struct PageSetting {
     std::u16string_view format;  // "@PJL DEFAULT IWAALTITUDE=%s\r\n"
 };
 
-struct ValuePageSpec {
+struct ValuePageTables {
     int dialog_id;
     ControlTable controls;
     QueryTable query;
@@ -48,19 +48,19 @@ bool TakePrinterFacts(const ReplyEntry& entry, vantrel::PrinterContext& context)
 
 class ValuePage : public SettingsPage {
   public:
-    ValuePage(const ValuePageSpec& spec, link::LinkServices services);
+    ValuePage(const ValuePageTables& tables, link::LinkServices services);
 
   protected:
-    ControlTable Controls() const override { return spec_.controls; }
-    QueryTable Query() const override { return spec_.query; }
+    ControlTable Controls() const override { return tables_.controls; }
+    QueryTable Query() const override { return tables_.query; }
     void InitControls() override;
     void ShowValues() override;
     vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) override;
     std::u16string BuildCommands(bool restart_now) override;
-    link::ReadinessClass ApplyReadinessClass() const override { return spec_.apply_readiness; }
+    link::ReadinessClass ApplyReadinessClass() const override { return tables_.apply_readiness; }
 
   private:
-    const ValuePageSpec& spec_;
+    const ValuePageTables& tables_;
 };
 
 }  // namespace ov::pages
