@@ -41,13 +41,16 @@ void ValuePage::InitControls() {
 }
 
 void ValuePage::ShowValues() {
+    shown_checked_.assign(tables_.settings.size(), false);
     for (std::size_t i = 0; i < tables_.settings.size(); ++i) {
         const PageSetting& s = tables_.settings[i];
         const std::u16string& value = settings().values[i];
-        if (s.editor == ValueEditor::kList)
+        if (s.editor == ValueEditor::kList) {
             SelectByValue(s.control, value, s.default_id);
-        else
+        } else {
             SetCheckFromValue(s.control, value, false);
+            shown_checked_[i] = ui::IsDlgButtonChecked(hwnd(), s.control) == ui::BST_CHECKED;
+        }
     }
 }
 
@@ -64,6 +67,15 @@ vantrel::ReplyAnswer ValuePage::StoreReply(const ReplyList& list, Verification& 
     return vantrel::ReplyAnswer::kAccepted;
 }
 
+bool ValuePage::KeepsUnknownValue(std::size_t i) const {
+    const std::u16string& value = stored().values[i];
+    const bool known = value.empty() || Same(value, u"ON") || Same(value, u"OFF");
+    const bool checked =
+        ui::IsDlgButtonChecked(hwnd(), tables_.settings[i].control) == ui::BST_CHECKED;
+    return !known && !stored().changed[i] && i < shown_checked_.size() &&
+           checked == shown_checked_[i];
+}
+
 std::u16string ValuePage::BuildCommands(bool restart_now) {
     (void)restart_now;
     std::u16string commands;
@@ -72,6 +84,8 @@ std::u16string ValuePage::BuildCommands(bool restart_now) {
         if (!Item(s.control)) continue;
         if (s.editor == ValueEditor::kList)
             commands += BuildFromCombo(ReadCombo(s.control), settings().At(i), s.format);
+        else if (KeepsUnknownValue(i))
+            continue;
         else
             commands += BuildFromCheck(ui::IsDlgButtonChecked(hwnd(), s.control) == ui::BST_CHECKED,
                                        settings().At(i), s.format);

@@ -8,12 +8,15 @@
 // Apply sends, in the order of the settings, the line of each setting whose
 // control now holds another value than the printer reported (or whose last
 // value is still waiting for the printer's confirmation). A list without a
-// selection (a printer value the list does not know) sends nothing.
+// selection (a printer value the list does not know) sends nothing, and so
+// does a check box left as shown for a printer value that is neither "ON" nor
+// "OFF".
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tool/link/readiness.h"
 #include "tool/pages/settings_page.h"
@@ -60,7 +63,13 @@ class ValuePage : public SettingsPage {
     link::ReadinessClass ApplyReadinessClass() const override { return tables_.apply_readiness; }
 
   private:
+    // Check box `i` is as shown and the printer's value is neither "ON" nor
+    // "OFF": nothing to send back.
+    bool KeepsUnknownValue(std::size_t i) const;
+
     const ValuePageTables& tables_;
+    // The state each check box was given by the last display.
+    std::vector<bool> shown_checked_;
 };
 
 }  // namespace ov::pages

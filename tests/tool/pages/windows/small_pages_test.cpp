@@ -274,6 +274,24 @@ TEST_F(NonOrvoTonerTest, CheckedAndClearedAgainSendsNothing) {
     EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
 }
 
+// A printer value that is neither ON nor OFF shows a clear box and is not
+// sent back: not by checking and clearing again, not by a restart; a box the
+// user checked is sent.
+TEST_F(NonOrvoTonerTest, UnknownValueIsNotSentBack) {
+    Set(u"IWACUSTOMTONER", "MAYBE");
+    ASSERT_TRUE(Open(ids::dlg::kNonOrvoTonerPage));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, false));
+    ASSERT_TRUE(Apply(ctl::kRestartButton));
+    EXPECT_EQ(OneWay(), Texts{u"@PJL REBOOT\r\n"});
+
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    Set(u"IWACUSTOMTONER", "ON");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWACUSTOMTONER=ON\r\n"});
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
 // The frame of the caution is no control of the page: a failed read leaves
 // it alone and disables the rest, with the box clear.
 TEST_F(NonOrvoTonerTest, FailedReadClearsAndDisablesAllButTheFrame) {
