@@ -1,7 +1,13 @@
 #include "tool/pages/page_factory.h"
 
 #include "resources/vantrel_ids.h"
+#include "tool/pages/adjust_altitude_page.h"
+#include "tool/pages/date_time_page.h"
+#include "tool/pages/initialize_pages.h"
+#include "tool/pages/non_orvo_toner_page.h"
+#include "tool/pages/paper_density_page.h"
 #include "tool/pages/printer_info_page.h"
+#include "tool/pages/reports_page.h"
 #include "tool/pages/system_settings_page.h"
 
 namespace ov::pages {
@@ -15,6 +21,20 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<PrinterInfoPage>(services);
         case ids::dlg::kSystemSettingsPage:
             return std::make_unique<SystemSettingsPage>(services);
+        case ids::dlg::kDateTimePage:
+            return std::make_unique<DateTimePage>(services);
+        case ids::dlg::kPaperDensityPage:
+            return std::make_unique<PaperDensityPage>(services);
+        case ids::dlg::kAdjustAltitudePage:
+            return std::make_unique<AdjustAltitudePage>(services);
+        case ids::dlg::kResetDefaultsPage:
+            return std::make_unique<ResetDefaultsPage>(services);
+        case ids::dlg::kInitializePrintMeterPage:
+            return std::make_unique<InitializePrintMeterPage>(services);
+        case ids::dlg::kNonOrvoTonerPage:
+            return std::make_unique<NonOrvoTonerPage>(services);
+        case ids::dlg::kReportsPage:
+            return std::make_unique<ReportsPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

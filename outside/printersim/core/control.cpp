@@ -100,6 +100,7 @@ std::string ControlHelp() {
            "jobs                             printed jobs\n"
            "events                           what the printer did\n"
            "get VARIABLE | set VARIABLE VALUE\n"
+           "clock KEY=VALUE...               set the clock, zone or formats (as IWACLOCKSETTING)\n"
            "refuse VARIABLE... | refuse none   keep these variables at DEFAULT\n"
            "scenario FILE                    run a scenario file\n";
 }
@@ -308,6 +309,17 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
     }
     if (cmd == "set" && n == 3) {
         if (!p.SetSetting(w[1], w[2])) return Fail("not accepted: " + w[1] + "=" + w[2]);
+        return Ok();
+    }
+    if (cmd == "clock" && n >= 2) {
+        // The panel's clock menu: the words of IWACLOCKSETTING, all or none.
+        std::vector<KeyValue> fields;
+        for (std::size_t i = 1; i < n; ++i) {
+            const auto kv = SplitKeyValue(w[i]);
+            if (!kv) return Fail("not KEY=VALUE: " + w[i]);
+            fields.push_back(*kv);
+        }
+        if (!p.SetClock(fields)) return Fail("not accepted: " + Join(w, 1));
         return Ok();
     }
     if (cmd == "refuse" && n >= 2) {

@@ -183,6 +183,39 @@ TEST(ControlTest, CommandsChangeTheConditionsOrExplainWhyNot) {
     EXPECT_EQ(k.trays[0].level, 40);
 }
 
+// The clock menu takes the words of IWACLOCKSETTING, all or none: a refused
+// word leaves the clock, the zone and the formats as they were.
+TEST(ControlTest, ClockSetsTheClockZoneAndFormatsAllOrNone) {
+    test::TempDir dir;
+    Printer printer(test::TestPrinter(dir.path()));
+    auto clock = [&printer] {
+        std::string body;
+        for (const auto& line : printer.Info("CLOCKSETTING").value_or(std::vector<std::string>{}))
+            body += line + "\n";
+        return body;
+    };
+    struct Case {
+        std::vector<std::string> words;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"clock", "TZ_HOUR=5", "TZ_MIN=45", "TIME_FORMAT=12H"}, true},
+        {{"clock", "DATE_FORMAT=DMY", "YEAR=2030", "MON=2", "MDAY=28", "HOUR=7", "MIN=5"}, true},
+        {{"clock", "TZ_HOUR=15"}, false},
+        {{"clock", "TIME_FORMAT=24H", "MDAY=31", "MON=2"}, false},
+        {{"clock", "TZ_MIN"}, false},
+        {{"clock"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto r = RunControl(printer, c.words);
+        EXPECT_EQ(r.ok, c.ok) << c.words.back() << " " << r.text;
+    }
+    const std::string body = clock();
+    for (const char* field : {"TZ_HOUR=5\n", "TZ_MIN=45\n", "TIME_FORMAT=12H\n",
+                              "DATE_FORMAT=DMY\n", "YEAR=2030\n", "MON=2\n", "MDAY=28\n"})
+        EXPECT_NE(body.find(field), std::string::npos) << field << " in " << body;
+}
+
 // The size a tray reports: its setting, unless paper of another size was
 // loaded by hand (configuration or control), which wins until "auto".
 TEST(ControlTest, LoadedPaperSizeIsReportedInsteadOfTheTraySetting) {

@@ -150,7 +150,7 @@ TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
 }
 
 TEST(PageFactoryTest, PagesNotBuiltYetAreEmptyPages) {
-    for (int id : {ids::dlg::kMenuSettingsPage, ids::dlg::kDateTimePage,
+    for (int id : {ids::dlg::kMenuSettingsPage, ids::dlg::kColorRegistrationPage,
                    ids::dlg::kTcpIpSettingsPage, ids::dlg::kMachineCheckPage}) {
         SCOPED_TRACE(id);
         auto page = MakeVantrelPage(id, {});

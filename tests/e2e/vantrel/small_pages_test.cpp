@@ -1,0 +1,209 @@
+// The small pages through the status service to the simulated printer: the
+// reports each button prints, the altitude and density the printer holds
+// after an Apply, the reset of its defaults with the restart after it, the
+// print meter set back to zero, and the printer's clock formats and zone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+#include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
+#include "tests/e2e/vantrel/e2e_fixture.h"
+#include "tool/base/messages.h"
+#include "tool/pages/page_factory.h"
+#include "tool/pages/reports_page.h"
+#include "tool/pages/settings_page.h"
+
+namespace ov::e2e {
+
+namespace ids = res::vantrel;
+namespace ctl = res::vantrel::ctl;
+
+namespace {
+
+using ui::testing::DialogDriver;
+
+constexpr std::u16string_view kAreaClass = u"E2eSmallPageArea";
+
+class SmallPagesE2eTest : public E2eTest {
+  protected:
+    ~SmallPagesE2eTest() override { made.reset(); }
+
+    // Starts the printer and shows the page the factory makes for
+    // `dialog_id` in a page area of the main window; waits for its read.
+    void Open(int dialog_id, std::vector<std::string> clock = {}) {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        if (!clock.empty()) {
+            clock.insert(clock.begin(), "clock");
+            Ctl(clock);
+        }
+        ui::WNDCLASS wc;
+        if (!ui::GetClassInfo(kAreaClass, &wc)) {
+            wc.name = std::u16string(kAreaClass);
+            ui::RegisterClass(wc);
+        }
+        const ui::HWND area = ui::CreateWindowEx(0, kAreaClass, u"", ui::WS_CHILD | ui::WS_VISIBLE,
+                                                 0, 0, 600, 400, main_->hwnd(), 0);
+        made = pages::MakeVantrelPage(dialog_id, {});
+        page = dynamic_cast<pages::SettingsPage*>(made.get());
+        ASSERT_NE(page, nullptr);
+        const ui::HWND hwnd = made->CreatePageWindow(area, ctx_, shell::UiLanguage());
+        ASSERT_NE(hwnd, ui::HWND{0});
+        ui::ShowWindow(main_->hwnd(), ui::SW_SHOW);
+        ui::ShowWindow(hwnd, ui::SW_SHOW);
+        d = DialogDriver(hwnd);
+        ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
+        ASSERT_TRUE(srm::testing::Eventually([&] {
+            ui::PumpPending();
+            return page->data_acquired() && ui::IsWindowEnabled(page->hwnd());
+        }));
+    }
+
+    bool Click(int button) {
+        ui::testing::ClearBoxes();
+        const bool clicked = d.Click(button);
+        ui::PumpPending();
+        return clicked;
+    }
+
+    // The names of the jobs the printer stored, in order.
+    std::vector<std::string> JobNames() {
+        std::istringstream in(Ctl({"jobs"}));
+        std::vector<std::string> names;
+        for (std::string line; std::getline(in, line);)
+            if (const auto at = line.find(" name="); at != std::string::npos)
+                names.push_back(line.substr(at + 6));
+        return names;
+    }
+    int PagesPrinted() {
+        const std::string status = Ctl({"status"});
+        const auto at = status.find("pages=");
+        return at == std::string::npos ? -1 : std::stoi(status.substr(at + 6));
+    }
+    // The DEFAULT lines the printer took, as "VARIABLE=value".
+    std::vector<std::string> Defaults() {
+        constexpr std::string_view kTaken = " DEFAULT ";
+        std::vector<std::string> out;
+        for (const std::string& e : Events(std::string(kTaken))) {
+            if (e.find("@PJL") != std::string::npos) continue;  // refused or ignored
+            out.push_back(e.substr(e.find(kTaken) + kTaken.size()));
+        }
+        return out;
+    }
+
+    // The clock settings the printer took, oldest first.
+    std::vector<std::string> ClockSettings() {
+        std::vector<std::string> out;
+        for (const std::string& e : Events("IWACLOCKSETTING"))
+            if (e.find("@PJL") == std::string::npos) out.push_back(e.substr(e.find(' ') + 1));
+        return out;
+    }
+
+    std::unique_ptr<shell::HostedPage> made;
+    pages::SettingsPage* page = nullptr;
+    DialogDriver d;
+};
+
+TEST_F(SmallPagesE2eTest, EachReportButtonPrintsOneReport) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kReportsPage));
+    std::vector<std::string> expected;
+    for (const pages::CommandButton& b : pages::reports::Buttons()) {
+        ASSERT_TRUE(Click(b.button));
+        // "@PJL REPORTPRINT ERRLOG\r\n" prints "report-ERRLOG".
+        std::u16string_view report = b.command.substr(b.command.rfind(u' ') + 1);
+        report.remove_suffix(2);
+        expected.push_back("report-" + std::string(report.begin(), report.end()));
+        EXPECT_TRUE(srm::testing::Eventually([&] { return JobNames() == expected; }))
+            << expected.back();
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SmallPagesE2eTest, AltitudeIsHeldAndReadBack) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kAdjustAltitudePage));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"2000 meters"));
+    ASSERT_TRUE(Click(ctl::kApplyButton));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Setting("IWAALTITUDE"), "2");
+    EXPECT_EQ(Defaults(), std::vector<std::string>{"IWAALTITUDE=2"});
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(d.Text(ctl::kAltitudeList), u"2000 meters");
+}
+
+TEST_F(SmallPagesE2eTest, LightLabelsAloneSendsOneLine) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kPaperDensityPage));
+    ASSERT_TRUE(d.SelectText(ctl::kLabelDensityList, u"Light"));
+    ASSERT_TRUE(Click(ctl::kApplyButton));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Defaults(), std::vector<std::string>{"IWALBPAPER_DSTY=LIGHT"});
+    EXPECT_EQ(Setting("IWANMPAPER_DSTY"), "HEAVY");
+}
+
+TEST_F(SmallPagesE2eTest, NonOrvoTonerIsSwitchedOn) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kNonOrvoTonerPage));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    ASSERT_TRUE(Click(ctl::kApplyButton));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Setting("IWACUSTOMTONER"), "ON");
+    EXPECT_EQ(d.Checked(ctl::kNonOrvoTonerCheck), ui::BST_CHECKED);
+}
+
+// The reset restores a changed default once the printer is back from the
+// restart the engine sends after it.
+TEST_F(SmallPagesE2eTest, ResetDefaultsRestoresTheDefaultsThenRestarts) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kResetDefaultsPage));
+    Ctl({"set", "IWAALTITUDE", "3"});
+    ASSERT_TRUE(Click(ctl::kResetSystemSectionButton));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Setting("IWAALTITUDE"), "0");
+    const std::string events = Ctl({"events"});
+    const auto reset = events.find("NVMINIT");
+    ASSERT_NE(reset, std::string::npos);
+    EXPECT_NE(events.find("REBOOT", reset), std::string::npos);
+}
+
+TEST_F(SmallPagesE2eTest, PrintMeterIsSetBackToZero) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kInitializePrintMeterPage));
+    ASSERT_TRUE(Request(link::ExchangeMode::kOneWay, 0, link::kFlagNoPanelLock,
+                        u"@PJL REPORTPRINT DEMOPRINT\r\n"));
+    ASSERT_TRUE(srm::testing::Eventually([&] { return PagesPrinted() > 0; }));
+    ASSERT_TRUE(Click(ctl::kPrintMeterStartButton));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(PagesPrinted(), 0);
+    EXPECT_TRUE(Events("REBOOT").empty());
+}
+
+TEST_F(SmallPagesE2eTest, TimeFormatAloneSendsOneLine) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kDateTimePage, {"TIME_FORMAT=24H"}));
+    const std::size_t before = ClockSettings().size();
+    ASSERT_TRUE(d.SelectText(ctl::kTimeFormatList, u"12H"));
+    ASSERT_TRUE(Click(ctl::kApplyButton));
+    EXPECT_TRUE(BoxTexts().empty());
+    const std::vector<std::string> taken = ClockSettings();
+    ASSERT_EQ(taken.size(), before + 1);
+    EXPECT_EQ(taken.back(), "IWACLOCKSETTING TIME_FORMAT=12H");
+    // The read-back found the printer in 12-hour mode.
+    EXPECT_EQ(d.Text(ctl::kTimeFormatList), u"12H");
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+}
+
+TEST_F(SmallPagesE2eTest, ZoneChangeSendsTheZoneAndOneClockLine) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kDateTimePage, {"TZ_HOUR=-5", "TZ_MIN=0"}));
+    EXPECT_EQ(d.Text(ctl::kTimeZoneList), u"UTC -5:00");
+    const std::size_t before = ClockSettings().size();
+    ASSERT_TRUE(d.SelectText(ctl::kTimeZoneList, u"UTC +5:45"));
+    ASSERT_TRUE(Click(ctl::kApplyButton));
+    EXPECT_TRUE(BoxTexts().empty());
+    const std::vector<std::string> taken = ClockSettings();
+    ASSERT_EQ(taken.size(), before + 2);
+    EXPECT_EQ(taken[before], "IWACLOCKSETTING TZ_HOUR=5 TZ_MIN=45");
+    EXPECT_EQ(taken[before + 1].rfind("IWACLOCKSETTING YEAR=", 0), 0u) << taken[before + 1];
+    EXPECT_NE(taken[before + 1].find(" HOUR="), std::string::npos);
+    EXPECT_EQ(d.Text(ctl::kTimeZoneList), u"UTC +5:45");
+}
+
+}  // namespace
+}  // namespace ov::e2e

@@ -1,0 +1,423 @@
+// The small pages as windows, on a printer that answers each query line from
+// a table: what their read shows, what an unknown or missing value does, the
+// lines an Apply or a button sends and the read-back.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/ui/window.h"
+#include "resources/vantrel_ids.h"
+#include "tests/tool/pages/windows/pagewin_fixture.h"
+#include "tool/base/messages.h"
+#include "tool/pages/adjust_altitude_page.h"
+#include "tool/pages/command_page.h"
+#include "tool/pages/non_orvo_toner_page.h"
+#include "tool/pages/page_factory.h"
+#include "tool/pages/paper_density_page.h"
+#include "tool/pages/reports_page.h"
+#include "tool/pages/settings_page.h"
+
+namespace ov::pages::testing {
+
+namespace ids = res::vantrel;
+namespace ctl = res::vantrel::ctl;
+
+namespace {
+
+using ui::testing::DialogDriver;
+using Texts = std::vector<std::u16string>;
+
+constexpr char16_t kDevice[] = u"@PJL INFO IWADEVICE\r\n";
+constexpr char16_t kOptions[] = u"@PJL INFO IWAOPTIONS\r\n";
+// A printer state in which maintenance settings are taken: ready, no job.
+constexpr std::uint32_t kIdleState = 187;
+
+class ValuePageTest : public PageWindowTest {
+  protected:
+    ValuePageTest() {
+        printer_.bodies[kDevice] = "SERVICETAG=SIM7K42\r\nFWVER=201403101200";
+        printer_.bodies[kOptions] = "DUPLEX TRAY2 MPC";
+        ctx_.firmware_status.store(kIdleState);
+    }
+    ~ValuePageTest() override { made.reset(); }
+
+    void Set(std::u16string_view variable, std::string_view value) {
+        printer_.bodies[u"@PJL DINQUIRE " + std::u16string(variable) + u"\r\n"] =
+            std::string(value);
+    }
+
+    // Opens the page the factory makes for `dialog_id`, as the main window
+    // does, and starts its read.
+    void Show(int dialog_id) {
+        made = MakeVantrelPage(dialog_id, {});
+        page = dynamic_cast<SettingsPage*>(made.get());
+        ASSERT_NE(page, nullptr);
+        d = DialogDriver(PageWindowTest::Show(*made));
+        ui::PostMessage(page->hwnd(), vantrel::VLM_PAGE_RELOAD);
+    }
+    bool Open(int dialog_id) {
+        Show(dialog_id);
+        return page && Read();
+    }
+    bool Read() {
+        return PumpUntil(
+            [&] { return page->data_acquired() && ui::IsWindowEnabled(page->hwnd()); });
+    }
+    // A read that fails: waits until `control` is disabled.
+    bool OpenFailing(int dialog_id, int control) {
+        Show(dialog_id);
+        return page && PumpUntil([&] { return !d.Enabled(control); });
+    }
+    bool Apply(int button = ctl::kApplyButton) {
+        ForgetTraffic();
+        const bool clicked = d.Click(button);
+        Pump();
+        return clicked;
+    }
+
+    std::unique_ptr<shell::HostedPage> made;
+    SettingsPage* page = nullptr;
+    DialogDriver d;
+};
+
+// ---------------------------------------------------------------- Paper Density
+
+class PaperDensityTest : public ValuePageTest {
+  protected:
+    PaperDensityTest() {
+        Set(u"IWANMPAPER_DSTY", "HEAVY");
+        Set(u"IWALBPAPER_DSTY", "HEAVY");
+    }
+};
+
+TEST_F(PaperDensityTest, ReadShowsBothDensities) {
+    Set(u"IWALBPAPER_DSTY", "light");
+    ASSERT_TRUE(Open(ids::dlg::kPaperDensityPage));
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(paper_density::Query())});
+    EXPECT_EQ(d.ComboTexts(ctl::kPlainDensityList), (Texts{u"Light", u"Normal"}));
+    EXPECT_EQ(d.Text(ctl::kPlainDensityList), u"Normal");  // HEAVY
+    EXPECT_EQ(d.Text(ctl::kLabelDensityList), u"Light");
+    EXPECT_EQ(d.Text(ctl::kPlainDensityLabel), u"&Plain");
+    EXPECT_EQ(d.Text(ctl::kLabelDensityLabel), u"&Label");
+    EXPECT_EQ(d.Text(ctl::kRestartButton), u"&Restart printer to apply new settings");
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(ctx_.service_tag, u"SIM7K42");
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(PaperDensityTest, LightLabelsAloneSendsOneLine) {
+    ASSERT_TRUE(Open(ids::dlg::kPaperDensityPage));
+    ASSERT_TRUE(d.SelectText(ctl::kLabelDensityList, u"Light"));
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+    Set(u"IWALBPAPER_DSTY", "LIGHT");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWALBPAPER_DSTY=LIGHT\r\n"});
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(paper_density::Query())});
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(page->stored().values[1], u"LIGHT");
+}
+
+// A density the list does not know is shown without selection and never sent
+// back; the other list still applies on its own.
+TEST_F(PaperDensityTest, UnknownDensityIsNotSentBack) {
+    Set(u"IWANMPAPER_DSTY", "MEDIUM");
+    ASSERT_TRUE(Open(ids::dlg::kPaperDensityPage));
+    EXPECT_EQ(d.ComboSelection(ctl::kPlainDensityList), -1);
+    ASSERT_TRUE(d.SelectText(ctl::kLabelDensityList, u"Light"));
+    Set(u"IWALBPAPER_DSTY", "LIGHT");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWALBPAPER_DSTY=LIGHT\r\n"});
+}
+
+TEST_F(PaperDensityTest, FailedReadShowsNormalOnDisabledLists) {
+    Set(u"IWALBPAPER_DSTY", "?");
+    ASSERT_TRUE(OpenFailing(ids::dlg::kPaperDensityPage, ctl::kLabelDensityList));
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+    for (int id : {ctl::kPlainDensityList, ctl::kLabelDensityList, ctl::kPlainDensityLabel,
+                   ctl::kApplyButton, ctl::kRestartButton})
+        EXPECT_FALSE(d.Enabled(id)) << id;
+    EXPECT_EQ(d.Text(ctl::kPlainDensityList), u"Normal");
+    EXPECT_EQ(d.Text(ctl::kLabelDensityList), u"Normal");
+}
+
+// ---------------------------------------------------------------- Adjust Altitude
+
+class AdjustAltitudeTest : public ValuePageTest {
+  protected:
+    AdjustAltitudeTest() { Set(u"IWAALTITUDE", "0"); }
+};
+
+TEST_F(AdjustAltitudeTest, ReadShowsTheStepAsAHeight) {
+    struct Case {
+        std::string_view printer;
+        int selection;  // -1: a value the list does not know
+    };
+    const Case cases[] = {{"3", 3}, {"0", 0}, {"7", -1}, {"-1", -1}, {"1000", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        Set(u"IWAALTITUDE", c.printer);
+        ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+        EXPECT_EQ(d.ComboTexts(ctl::kAltitudeList),
+                  (Texts{u"0 meter", u"1000 meters", u"2000 meters", u"3000 meters"}));
+        EXPECT_EQ(d.ComboSelection(ctl::kAltitudeList), c.selection);
+        EXPECT_EQ(d.Text(ctl::kAltitudeLabel), u"A&djust Altitude");
+        EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    }
+}
+
+// The engine adjusts to the altitude only while the printer is idle.
+TEST_F(AdjustAltitudeTest, BusyPrinterIsNotAdjusted) {
+    ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+    ctx_.firmware_status.store(0);
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"2000 meters"));
+    ASSERT_TRUE(Apply());
+    EXPECT_TRUE(OneWay().empty());
+    EXPECT_EQ(TakeBoxes().size(), 1u);
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+}
+
+TEST_F(AdjustAltitudeTest, TwoThousandMetresSendsStepTwo) {
+    ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"2000 meters"));
+    Set(u"IWAALTITUDE", "2");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWAALTITUDE=2\r\n"});
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(adjust_altitude::Query())});
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(d.Text(ctl::kAltitudeList), u"2000 meters");
+}
+
+// The printer keeps its old step: the apply is reported as failed and the
+// choice stays for the next Apply.
+TEST_F(AdjustAltitudeTest, StepThePrinterKeepsIsNotApplied) {
+    ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"1000 meters"));
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWAALTITUDE=1\r\n"});
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kSendFailed)});
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+    EXPECT_EQ(d.Text(ctl::kAltitudeList), u"1000 meters");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWAALTITUDE=1\r\n"});
+}
+
+TEST_F(AdjustAltitudeTest, RestartWithNothingChangedOnlyRestarts) {
+    ASSERT_TRUE(Open(ids::dlg::kAdjustAltitudePage));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"3000 meters"));
+    ASSERT_TRUE(d.SelectText(ctl::kAltitudeList, u"0 meter"));
+    ASSERT_TRUE(Apply(ctl::kRestartButton));
+    EXPECT_EQ(OneWay(), Texts{u"@PJL REBOOT\r\n"});
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(adjust_altitude::Query())});
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(AdjustAltitudeTest, FailedReadShowsZeroOnADisabledList) {
+    Set(u"IWAALTITUDE", "?");
+    ASSERT_TRUE(OpenFailing(ids::dlg::kAdjustAltitudePage, ctl::kAltitudeList));
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+    EXPECT_EQ(d.Text(ctl::kAltitudeList), u"0 meter");
+    for (int id : {ctl::kAltitudeLabel, ctl::kApplyButton, ctl::kRestartButton})
+        EXPECT_FALSE(d.Enabled(id)) << id;
+}
+
+// ---------------------------------------------------------------- Non-Orvo Toner
+
+class NonOrvoTonerTest : public ValuePageTest {
+  protected:
+    NonOrvoTonerTest() { Set(u"IWACUSTOMTONER", "OFF"); }
+};
+
+TEST_F(NonOrvoTonerTest, ReadChecksTheBoxForOnInAnyCase) {
+    struct Case {
+        std::string_view printer;
+        int checked;
+    };
+    const Case cases[] = {{"on", ui::BST_CHECKED},
+                          {"ON", ui::BST_CHECKED},
+                          {"OFF", ui::BST_UNCHECKED},
+                          {"MAYBE", ui::BST_UNCHECKED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        Set(u"IWACUSTOMTONER", c.printer);
+        ASSERT_TRUE(Open(ids::dlg::kNonOrvoTonerPage));
+        EXPECT_EQ(d.Checked(ctl::kNonOrvoTonerCheck), c.checked);
+    }
+    EXPECT_EQ(d.Text(ctl::kNonOrvoTonerCheck), u"&On");
+    EXPECT_EQ(d.Text(ctl::kNonOrvoTonerLabel), u"Non-Orvo Toner");
+    EXPECT_EQ(d.Text(ctl::kCautionText).rfind(u"CAUTION:\n", 0), 0u);
+}
+
+TEST_F(NonOrvoTonerTest, CheckingSendsOnAndReadsItBack) {
+    ASSERT_TRUE(Open(ids::dlg::kNonOrvoTonerPage));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+    EXPECT_TRUE(TakeBoxes().empty());  // nothing asked when it is checked
+    Set(u"IWACUSTOMTONER", "ON");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWACUSTOMTONER=ON\r\n"});
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(non_orvo_toner::Query())});
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+}
+
+TEST_F(NonOrvoTonerTest, CheckedAndClearedAgainSendsNothing) {
+    ASSERT_TRUE(Open(ids::dlg::kNonOrvoTonerPage));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, false));
+    ASSERT_TRUE(Apply());
+    EXPECT_TRUE(OneWay().empty());
+    EXPECT_TRUE(Queries().empty());
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+}
+
+// A printer value that is neither ON nor OFF shows a clear box and is not
+// sent back: not by checking and clearing again, not by a restart; a box the
+// user checked is sent.
+TEST_F(NonOrvoTonerTest, UnknownValueIsNotSentBack) {
+    Set(u"IWACUSTOMTONER", "MAYBE");
+    ASSERT_TRUE(Open(ids::dlg::kNonOrvoTonerPage));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, false));
+    ASSERT_TRUE(Apply(ctl::kRestartButton));
+    EXPECT_EQ(OneWay(), Texts{u"@PJL REBOOT\r\n"});
+
+    ASSERT_TRUE(d.SetChecked(ctl::kNonOrvoTonerCheck, true));
+    Set(u"IWACUSTOMTONER", "ON");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{u"@PJL DEFAULT IWACUSTOMTONER=ON\r\n"});
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// The frame of the caution is no control of the page: a failed read leaves
+// it alone and disables the rest, with the box clear.
+TEST_F(NonOrvoTonerTest, FailedReadClearsAndDisablesAllButTheFrame) {
+    Set(u"IWACUSTOMTONER", "?");
+    ASSERT_TRUE(OpenFailing(ids::dlg::kNonOrvoTonerPage, ctl::kNonOrvoTonerCheck));
+    EXPECT_EQ(d.Checked(ctl::kNonOrvoTonerCheck), ui::BST_UNCHECKED);
+    for (int id :
+         {ctl::kNonOrvoTonerLabel, ctl::kCautionText, ctl::kApplyButton, ctl::kRestartButton})
+        EXPECT_FALSE(d.Enabled(id)) << id;
+    EXPECT_TRUE(d.Enabled(ctl::kCautionFrame));
+}
+
+// ---------------------------------------------------------------- Reset Defaults, Print Meter
+
+TEST_F(ValuePageTest, ResetSendsTheInitialisationThenARestart) {
+    ASSERT_TRUE(Open(ids::dlg::kResetDefaultsPage));
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(CommandPageQuery())});
+    EXPECT_EQ(d.Text(ctl::kResetSystemSectionButton), u"S&ystem Section");
+    ASSERT_TRUE(Apply(ctl::kResetSystemSectionButton));
+    // No question before; the engine restarts the printer after its pause.
+    EXPECT_EQ(OneWay(), (Texts{u"@PJL NVMINIT EEPROM\r\n", u"@PJL REBOOT\r\n"}));
+    EXPECT_TRUE(Queries().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_TRUE(d.Enabled(ctl::kResetSystemSectionButton));
+}
+
+TEST_F(ValuePageTest, PrintMeterIsInitialisedWithoutRestart) {
+    ASSERT_TRUE(Open(ids::dlg::kInitializePrintMeterPage));
+    EXPECT_EQ(d.Text(ctl::kPrintMeterLabel), u"Initialize Print Meter");
+    EXPECT_EQ(d.Text(ctl::kPrintMeterStartButton), u"&Start");
+    ASSERT_TRUE(Apply(ctl::kPrintMeterStartButton));
+    EXPECT_EQ(OneWay(), Texts{u"@PJL NVMINIT TALLYMONPV\r\n"});
+    EXPECT_TRUE(Queries().empty());
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// A read that fails leaves nothing to press, the print meter's text included.
+TEST_F(ValuePageTest, FailedReadDisablesTheCommandPages) {
+    struct Case {
+        int dialog;
+        std::vector<int> controls;
+    };
+    const Case cases[] = {
+        {ids::dlg::kResetDefaultsPage, {ctl::kResetSystemSectionButton}},
+        {ids::dlg::kInitializePrintMeterPage, {ctl::kPrintMeterLabel, ctl::kPrintMeterStartButton}},
+    };
+    printer_.bodies[kOptions] = "?";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ASSERT_TRUE(OpenFailing(c.dialog, c.controls.back()));
+        EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+        for (int id : c.controls)
+            EXPECT_FALSE(d.Enabled(id)) << id;
+        ForgetTraffic();
+        EXPECT_FALSE(d.Click(c.controls.back()));
+        EXPECT_TRUE(OneWay().empty());
+    }
+}
+
+// The page shows nothing of the printer, but a new service tag is passed on
+// to the main window.
+TEST_F(ValuePageTest, NewServiceTagIsReported) {
+    ctx_.service_tag = u"OLDTAG";
+    ASSERT_TRUE(Open(ids::dlg::kInitializePrintMeterPage));
+    const auto posts = TakePosts();
+    EXPECT_NE(
+        std::find(posts.begin(), posts.end(), PostedMessage{vantrel::VLM_UPDATE_STATUS_TEXT, 0}),
+        posts.end());
+    EXPECT_EQ(ctx_.service_tag, u"SIM7K42");
+}
+
+// ---------------------------------------------------------------- Reports
+
+// Each button prints its report: exactly one line, no query after it, and no
+// panel-lock password asked for.
+TEST_F(ValuePageTest, EachReportButtonSendsItsLineAlone) {
+    ASSERT_TRUE(Open(ids::dlg::kReportsPage));
+    EXPECT_EQ(Queries(), Texts{QueryCommandText(CommandPageQuery())});
+    EXPECT_EQ(d.Text(ctl::kColorTestPageButton), u"&Color Test Page");
+    EXPECT_EQ(reports::Buttons().size(), 9u);
+    for (const CommandButton& b : reports::Buttons()) {
+        SCOPED_TRACE(b.button);
+        EXPECT_EQ(CommandRequest(b).flags, link::kFlagNoPanelLock);
+        ASSERT_TRUE(Apply(b.button));
+        EXPECT_EQ(OneWay(), Texts{std::u16string(b.command)});
+        EXPECT_TRUE(Queries().empty());
+        EXPECT_TRUE(TakeBoxes().empty());
+    }
+}
+
+// A button that reports something else than a click prints nothing: its
+// focus notification (6, as buttons with BS_NOTIFY send it) for one.
+TEST_F(ValuePageTest, OnlyAClickPrintsAReport) {
+    constexpr ui::WORD kButtonSetFocus = 6;
+    ASSERT_TRUE(Open(ids::dlg::kReportsPage));
+    ForgetTraffic();
+    const ui::HWND button = d.Item(ctl::kErrorHistoryReportButton);
+    ui::SendMessage(page->hwnd(), ui::WM_COMMAND,
+                    ui::MAKEWPARAM(ctl::kErrorHistoryReportButton, kButtonSetFocus),
+                    static_cast<ui::LPARAM>(button));
+    Pump();
+    EXPECT_TRUE(OneWay().empty());
+}
+
+TEST_F(ValuePageTest, FailedReadLeavesNoReportToPrint) {
+    printer_.bodies[kOptions] = "?";
+    ASSERT_TRUE(OpenFailing(ids::dlg::kReportsPage, ctl::kStoredDocumentsReportButton));
+    for (const CommandButton& b : reports::Buttons())
+        EXPECT_FALSE(d.Enabled(b.button)) << b.button;
+    ForgetTraffic();
+    d.Click(ctl::kPrinterSettingsReportButton);
+    Pump();
+    EXPECT_TRUE(OneWay().empty());
+}
+
+TEST(SmallPagesFactory, MakesEachPage) {
+    const int dialogs[] = {ids::dlg::kPaperDensityPage,  ids::dlg::kAdjustAltitudePage,
+                           ids::dlg::kResetDefaultsPage, ids::dlg::kInitializePrintMeterPage,
+                           ids::dlg::kNonOrvoTonerPage,  ids::dlg::kReportsPage};
+    for (int dialog : dialogs) {
+        auto made = MakeVantrelPage(dialog, {});
+        const auto* page = dynamic_cast<SettingsPage*>(made.get());
+        ASSERT_NE(page, nullptr) << dialog;
+        EXPECT_EQ(page->dialog_id(), dialog);
+    }
+}
+
+}  // namespace
+}  // namespace ov::pages::testing
