@@ -123,6 +123,7 @@ inline constexpr UINT VK_F5 = 0x74;
 // Control notifications. WM_COMMAND carries the code in HIWORD(wParam);
 // WM_NOTIFY carries it in NMHDR::code (a negative int).
 inline constexpr WORD BN_CLICKED = 0;
+inline constexpr WORD BN_SETFOCUS = 6;  // button with BS_NOTIFY
 inline constexpr WORD STN_CLICKED = 0;  // static with SS_NOTIFY
 inline constexpr WORD CBN_SELCHANGE = 1;
 inline constexpr WORD CBN_SETFOCUS = 3;

@@ -383,14 +383,13 @@ TEST_F(ValuePageTest, EachReportButtonSendsItsLineAlone) {
 }
 
 // A button that reports something else than a click prints nothing: its
-// focus notification (6, as buttons with BS_NOTIFY send it) for one.
+// focus notification, as buttons with BS_NOTIFY send it, for one.
 TEST_F(ValuePageTest, OnlyAClickPrintsAReport) {
-    constexpr ui::WORD kButtonSetFocus = 6;
     ASSERT_TRUE(Open(ids::dlg::kReportsPage));
     ForgetTraffic();
     const ui::HWND button = d.Item(ctl::kErrorHistoryReportButton);
     ui::SendMessage(page->hwnd(), ui::WM_COMMAND,
-                    ui::MAKEWPARAM(ctl::kErrorHistoryReportButton, kButtonSetFocus),
+                    ui::MAKEWPARAM(ctl::kErrorHistoryReportButton, ui::BN_SETFOCUS),
                     static_cast<ui::LPARAM>(button));
     Pump();
     EXPECT_TRUE(OneWay().empty());
