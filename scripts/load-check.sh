@@ -37,7 +37,7 @@ tests = json.load(open(sys.argv[1]))["tests"]
 program = {t["name"]: os.path.basename(t["command"][0]) for t in tests if t.get("command")}
 slowest = {}
 runs = {}
-line = re.compile(r"Test\s+#\d+: (.+?) \.{2,}\s+\**(\w+)\s+([\d.]+) sec")
+line = re.compile(r"Test\s+#\d+: (.+?) \.{2,}\s*\**(\w+)\s+([\d.]+) sec")
 for text in open(sys.argv[2], errors="replace"):
     m = line.search(text)
     if not m or m.group(1) not in program:
