@@ -426,6 +426,11 @@ TEST_F(DirectTest, OutcomesArriveAsExchangeDone) {
 }
 
 TEST_F(DirectTest, JoinsAnOpenQueryWithoutOpeningOrClosingIt) {
+    // Twenty times slower than the other cases: the query reads on for about
+    // twelve seconds of system time, which must leave the joining request's
+    // thread (started meanwhile) more real time than a loaded machine takes
+    // to run it.
+    ScopedScaledClock slower(0.05);
     static constexpr char16_t kJoinQuery[] = u"@PJL DINQUIRE LANG\r\n";
     printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
     fake_.SetResponder([this](const std::u16string& request) {
