@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
-#include "tests/tool/link/engine/engine_fixture.h"
 #include "tests/outside/srm/support/srm_env.h"
 #include "tests/platform/ui/testing/harness.h"
+#include "tests/tool/link/engine/engine_fixture.h"
 #include "tool/base/printer_context.h"
 #include "tool/link/exchange_engine.h"
 #include "tool/shell/availability.h"

@@ -20,8 +20,8 @@
 #include "platform/clock/clock.h"
 #include "platform/sync/event.h"
 #include "platform/sync/named_mutex.h"
-#include "tests/tool/shell/test_support.h"
 #include "tests/platform/ui/testing/harness.h"
+#include "tests/tool/shell/test_support.h"
 #include "tool/link/testing/fake_status_manager.h"
 
 extern char** environ;
