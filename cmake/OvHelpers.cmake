@@ -44,13 +44,28 @@ function(ov_bench)
 endfunction()
 
 # ov_fuzzer(NAME name SOURCES files... LIBS libs...): a libFuzzer target, built only with OV_FUZZ.
+# Every one is listed, with the folder that declares it, in fuzz/targets.txt of
+# the build folder (ov_write_fuzzer_list), so that the fuzz smoke runs them all
+# wherever they are declared.
 function(ov_fuzzer)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT OV_FUZZ)
     return()
   endif()
+  set_property(GLOBAL APPEND PROPERTY OV_FUZZERS "${F_NAME} ${CMAKE_CURRENT_SOURCE_DIR}")
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
+# ov_write_fuzzer_list(): writes fuzz/targets.txt, one "name folder" line per
+# ov_fuzzer target; called once every folder has joined the build.
+function(ov_write_fuzzer_list)
+  if(NOT OV_FUZZ)
+    return()
+  endif()
+  get_property(fuzzers GLOBAL PROPERTY OV_FUZZERS)
+  list(JOIN fuzzers "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${text}\n")
 endfunction()

@@ -3,9 +3,11 @@
 # build-fuzz/ and runs each one for a few seconds over its seed corpus. Fails
 # on a crash, a sanitizer report or a target that does not build.
 #
+# The targets are every ov_fuzzer() of the build, wherever it is declared: the
+# configure step lists them with their folders in build-fuzz/fuzz/targets.txt.
 # A target's seed corpus is fuzz/<target>/corpus/ or, when there is none,
-# fuzz/<folder>/corpus/ of the folder whose CMakeLists.txt declares it.
-# Only the fuzz targets (and what they link) are built.
+# corpus/ beside the CMakeLists.txt that declares it; a target without one
+# starts from nothing. Only the fuzz targets (and what they link) are built.
 #
 #   scripts/fuzz-smoke.sh            every target, FUZZ_SECONDS (default 10) each
 #   scripts/fuzz-smoke.sh NAME...    only these targets
@@ -15,18 +17,25 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-10}
 jobs=${FUZZ_JOBS:-2}
 
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz-smoke: clang++ is missing (scripts/setup.sh installs it)" >&2
+  exit 1
+fi
+
+echo "fuzz-smoke: configuring build-fuzz"
+cmake --preset fuzz >/dev/null
+
 # Targets declared with ov_fuzzer(NAME ...), with their folders.
 declare -A folder_of=()
-for cml in fuzz/*/CMakeLists.txt; do
-  [ -e "$cml" ] || continue
-  dir=$(dirname "$cml")
-  for name in $(grep -oE 'ov_fuzzer\([[:space:]]*NAME[[:space:]]+[A-Za-z0-9_]+' "$cml" | awk '{print $NF}'); do
-    folder_of[$name]=$dir
-  done
-done
+while read -r name dir; do
+  [ -n "$name" ] && folder_of[$name]=$dir
+done <build-fuzz/fuzz/targets.txt
 
 if (($#)); then
   targets=("$@")
+  for t in "${targets[@]}"; do
+    [ -n "${folder_of[$t]:-}" ] || { echo "fuzz-smoke: no fuzz target $t" >&2; exit 1; }
+  done
 else
   targets=("${!folder_of[@]}")
 fi
@@ -36,13 +45,6 @@ if ((${#targets[@]} == 0)); then
 fi
 mapfile -t targets < <(printf '%s\n' "${targets[@]}" | sort)
 
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz-smoke: clang++ is missing (scripts/setup.sh installs it)" >&2
-  exit 1
-fi
-
-echo "fuzz-smoke: configuring build-fuzz"
-cmake --preset fuzz >/dev/null
 echo "fuzz-smoke: building ${targets[*]}"
 cmake --build build-fuzz --target "${targets[@]}" -j "$jobs"
 
@@ -57,7 +59,7 @@ for t in "${targets[@]}"; do
     continue
   fi
   corpus=fuzz/$t/corpus
-  [ -d "$corpus" ] || corpus=${folder_of[$t]:-fuzz/$t}/corpus
+  [ -d "$corpus" ] || corpus=${folder_of[$t]}/corpus
   # New inputs go to a scratch folder; the seed corpus in the tree stays as it is.
   mkdir -p "$work/$t"
   args=("$work/$t")

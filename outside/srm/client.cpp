@@ -603,9 +603,11 @@ int Session::Unsubscribe(std::uint32_t id) {
     int result = OVSRM_FAILED;
     const auto c = LiveLocked(&result);
     if (!c) return result;
-    if (!s) return OVSRM_BAD_ARGUMENT;
-    // One that the current connection does not hold is gone with its connection.
-    if (s->generation != generation_) return OVSRM_OK;
+    // An id never handed out is the service's to refuse (0 is none of its
+    // ids), and one that the current connection does not hold went with its
+    // connection; either way the answer comes from the service.
+    if (!s) return AskLocked(Type::kUnsubscribe, c, OVSRM_BAD_ARGUMENT);
+    if (s->generation != generation_) return AskLocked(Type::kUnsubscribe, c, OVSRM_OK);
     return c->Unsubscribe(s->service_id);
 }
 
@@ -640,8 +642,29 @@ int Session::Release(std::uint32_t id) {
     int result = OVSRM_FAILED;
     const auto c = LiveLocked(&result);
     if (!c) return result;
-    if (!r || r->generation != generation_) return OVSRM_OK;
+    // Nothing to release at the service, but it still has to be there.
+    if (!r || r->generation != generation_) return AskLocked(Type::kRelease, c, OVSRM_OK);
     return c->Release(r->service_id);
+}
+
+int Session::AskLocked(wire::Type type, std::shared_ptr<Connection> c, int answer) {
+    // LiveLocked trusts a connection until its reader has seen it end; a
+    // service that has just gone may not have been noticed yet. A request for
+    // id 0 (which the service never gives) tells: it fails when the service
+    // has gone, and it changes nothing when it is there.
+    for (int attempt = 0;; ++attempt) {
+        const int result = c->Call(type, wire::Writer().U32(0)).result;
+        if (result == OVSRM_NOT_CONNECTED && attempt == 0 && c->dead()) {
+            // The connection dropped under the request: the service may be
+            // back already, and the answer is the new connection's.
+            int why = OVSRM_FAILED;
+            c = LiveLocked(&why);
+            if (!c) return why;
+            continue;
+        }
+        if (result == OVSRM_NOT_CONNECTED || result == OVSRM_TIMEOUT) return result;
+        return answer;
+    }
 }
 
 }  // namespace ov::srm

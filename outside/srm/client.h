@@ -152,6 +152,11 @@ class Session : public std::enable_shared_from_this<Session> {
     std::shared_ptr<Connection> LiveLocked(int* result);
     std::shared_ptr<Connection> Connect(int* result);
     std::shared_ptr<Connection> Live(int* result);
+    // Unsubscribe and Release with nothing to undo at the service: `answer`
+    // once the service has answered a request of `type` for id 0 on `c` (or
+    // on the connection that replaces it), else why it could not answer.
+    // Called with mutex_ held.
+    int AskLocked(wire::Type type, std::shared_ptr<Connection> c, int answer);
 
     struct Subscription {
         std::u16string names;

@@ -62,6 +62,7 @@ struct SpoolerCore::Notification {
     int missing = 0;  // consecutive checks that did not find the queue
     bool deleted = false;
     bool closed = false;
+    int waiters = 0;  // threads in WaitForPrinterChange
 };
 
 SpoolerCore::~SpoolerCore() {
@@ -99,6 +100,24 @@ std::shared_ptr<SpoolerCore::Notification> SpoolerCore::FindNotification(ChangeH
 int SpoolerCore::OpenPrinterHandles() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(printers_.size());
+}
+
+SpoolerCore::ChangeNotificationCounts SpoolerCore::ChangeNotifications() const {
+    std::vector<std::shared_ptr<Notification>> list;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, n] : notifications_)
+            list.push_back(n);
+    }
+    ChangeNotificationCounts counts;
+    for (const auto& n : list) {
+        std::lock_guard lock(n->mutex);
+        if (n->closed) continue;
+        ++counts.open;
+        counts.waiting += n->waiters;
+    }
+    counts.collected = changes_collected_.load();
+    return counts;
 }
 
 Result<std::uint32_t> SpoolerCore::JobCount(std::u16string_view queue) {
@@ -338,7 +357,9 @@ WaitResult SpoolerCore::WaitForPrinterChange(ChangeHandle change, std::uint32_t 
             if (elapsed >= ms) return WaitResult::kTimeout;
             slice = std::min<std::uint64_t>(slice, ms - elapsed);
         }
+        ++n->waiters;
         clock.WaitFor(n->cv, lock, slice, [&] { return n->closed || n->pending != 0; });
+        --n->waiters;
     }
 }
 
@@ -349,6 +370,7 @@ Result<std::uint32_t> SpoolerCore::FindNextPrinterChangeNotification(ChangeHandl
     std::lock_guard lock(n->mutex);
     const std::uint32_t changes = n->pending;
     n->pending = 0;
+    if (changes) ++changes_collected_;
     return changes;
 }
 

@@ -9,6 +9,7 @@
 // CheckForChanges() after it; those that share their state with other
 // processes also have waits look again every PollIntervalMs().
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -97,6 +98,16 @@ class SpoolerCore : public Spooler {
 
     // Printer handles open now.
     int OpenPrinterHandles() const;
+    // Change notifications open now, the threads waiting on them, and how
+    // often changes were collected from one (FindNextPrinterChangeNotification
+    // with something to report): what a test waits for to know that a watcher
+    // watches, waits, or took a change.
+    struct ChangeNotificationCounts {
+        int open = 0;
+        int waiting = 0;
+        int collected = 0;
+    };
+    ChangeNotificationCounts ChangeNotifications() const;
 
   protected:
     virtual Result<Snapshot> Load() = 0;
@@ -130,6 +141,7 @@ class SpoolerCore : public Spooler {
     mutable std::mutex mutex_;
     std::map<std::uint64_t, std::shared_ptr<PrinterObject>> printers_;
     std::map<std::uint64_t, std::shared_ptr<Notification>> notifications_;
+    std::atomic<int> changes_collected_{0};
 };
 
 }  // namespace detail

@@ -1,10 +1,15 @@
+// The ini file reader and the profile calls on it: sections, keys, encodings,
+// buffer conventions, and what it makes of text that is not an ini file.
+
 #include "platform/ini/ini.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,21 +98,85 @@ TEST(IniParseTest, EncodingsAndLineEnds) {
         EXPECT_EQ(IniFile::Parse(c.bytes).Value(u"s", u"K"), c.value);
 }
 
+// Whatever the bytes, what the parser lists can be read back, names are
+// listed once, the profile calls keep to their buffers, and a well-formed
+// section after the garbage is read as it would be on its own.
 TEST(IniParseTest, GarbageNeverBreaksTheParser) {
     std::mt19937 random(7);
     const std::string alphabet = "[]=;\"'\r\n \tab\xFF\xFE\xEF\xBB\xBF\xC3\x80";
+    const auto lower = [](std::u16string s) {
+        for (char16_t& c : s)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        return s;
+    };
+    // A list call of `size` characters writes the names, each with its NUL,
+    // and one NUL more; cut short, the first size - 2 characters of that and
+    // two NULs. Nothing past `size` is touched.
+    const auto list_is_written = [](const std::vector<std::u16string>& names, DWORD size,
+                                    const std::function<DWORD(char16_t*, DWORD)>& call) {
+        std::u16string whole;
+        for (const auto& n : names)
+            whole += n + u'\0';
+        whole += u'\0';
+        std::u16string buf(size + 8, u'#');
+        const DWORD r = call(buf.data(), size);
+        const bool fits = whole.size() <= size;
+        const std::u16string expected =
+            fits ? whole : whole.substr(0, size - 2) + std::u16string(2, 0);
+        return r == (fits ? whole.size() - 1 : size - 2) &&
+               buf.substr(0, expected.size()) == expected &&
+               buf.substr(size) == std::u16string(8, u'#');
+    };
     for (int round = 0; round < 2000; ++round) {
         std::string bytes(random() % 64, '\0');
         for (char& b : bytes)
             b = round % 2 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+        SCOPED_TRACE(::testing::PrintToString(bytes));
         const IniFile ini = IniFile::Parse(bytes);
-        char16_t buf[8];
+
+        std::vector<std::u16string> seen_sections;
         for (const auto& section : ini.SectionNames()) {
-            for (const auto& key : ini.KeyNames(section))
-                GetPrivateProfileStringW(ini, section.c_str(), key.c_str(), u"", buf, 8);
-            GetPrivateProfileStringW(ini, section.c_str(), nullptr, u"", buf, 8);
+            EXPECT_EQ(std::count(seen_sections.begin(), seen_sections.end(), lower(section)), 0)
+                << "a section listed twice";
+            seen_sections.push_back(lower(section));
+            std::vector<std::u16string> seen_keys;
+            for (const auto& key : ini.KeyNames(section)) {
+                EXPECT_FALSE(key.empty());
+                EXPECT_EQ(std::count(seen_keys.begin(), seen_keys.end(), lower(key)), 0)
+                    << "a key listed twice";
+                seen_keys.push_back(lower(key));
+                const auto value = ini.Value(section, key);
+                ASSERT_TRUE(value) << "a listed key that cannot be read";
+                // The profile call gives the same value, cut to its buffer.
+                char16_t big[128];
+                const DWORD n = GetPrivateProfileStringW(ini, section.c_str(), key.c_str(),
+                                                         u"(missing)", big, 128);
+                EXPECT_EQ(std::u16string(big, n), *value);
+                char16_t small[4];
+                const DWORD cut = GetPrivateProfileStringW(ini, section.c_str(), key.c_str(),
+                                                           u"(missing)", small, 4);
+                EXPECT_LE(cut, 3u);
+                EXPECT_EQ(small[cut], 0);
+                EXPECT_EQ(std::u16string(small, cut), value->substr(0, 3));
+            }
+            for (DWORD size : {3u, 8u, 200u})
+                EXPECT_TRUE(list_is_written(ini.KeyNames(section), size,
+                                            [&](char16_t* b, DWORD n) {
+                                                return GetPrivateProfileStringW(
+                                                    ini, section.c_str(), nullptr, u"", b, n);
+                                            }))
+                    << "keys, " << size;
         }
-        GetPrivateProfileSectionNamesW(ini, buf, 8);
+        for (DWORD size : {3u, 8u, 200u})
+            EXPECT_TRUE(list_is_written(
+                ini.SectionNames(), size,
+                [&](char16_t* b, DWORD n) { return GetPrivateProfileSectionNamesW(ini, b, n); }))
+                << "sections, " << size;
+
+        // Unless the garbage claims to be UTF-16, it does not hide what follows it.
+        if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) continue;
+        const IniFile more = IniFile::Parse(bytes + "\n[Probe 7]\nzz = value\n");
+        EXPECT_EQ(more.Value(u"probe 7", u"ZZ"), u"value");
     }
 }
 

@@ -1,11 +1,18 @@
+// The registry: keys and values in memory and in hive files, what they
+// refuse, and how a hive is shared between processes.
+
 #include "platform/registry/registry.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -685,13 +692,53 @@ TEST_F(FileRegistryTest, HiveChangedOnDiskIsReadAgain) {
     EXPECT_EQ(ReadDword(reg, HKEY_LOCAL_MACHINE, kVigilor, u"LangID", &d), ERROR_FILE_NOT_FOUND);
 }
 
+// Runs `body` in a child process and gives its exit code (-1 when it did not
+// exit). File permissions do not bind root, so a root test process has the
+// child become "nobody" first and hands it the state root at `dir`.
+int InChildAsOrdinaryUser(const fs::path& dir, const std::function<int()>& body) {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    if (const passwd* pw = ::getpwnam("nobody")) {
+        uid = pw->pw_uid;
+        gid = pw->pw_gid;
+    }
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        if (::chown(dir.c_str(), uid, gid) != 0) return -1;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (::lchown(e.path().c_str(), uid, gid) != 0) return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(100);
+        if (root && ::setuid(0) == 0) ::_exit(101);  // the change must not be undoable
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST_F(FileRegistryTest, ReadOnlyHiveRefusesWrites) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+    {
+        FileRegistry reg;
+        ASSERT_EQ(WriteDword(reg, HKEY_LOCAL_MACHINE, kVigilor, u"LangID", 1033), ERROR_SUCCESS);
+    }
+    fs::permissions(Hive(HKEY_LOCAL_MACHINE), fs::perms::owner_read);
+    // The child's answers: 0 when the write was refused and the value stayed.
+    const int code = InChildAsOrdinaryUser(root_.dir(), [] {
+        FileRegistry reg;
+        if (WriteDword(reg, HKEY_LOCAL_MACHINE, kVigilor, u"LangID", 1036) != ERROR_ACCESS_DENIED)
+            return 1;
+        DWORD d = 0;
+        if (ReadDword(reg, HKEY_LOCAL_MACHINE, kVigilor, u"LangID", &d) != ERROR_SUCCESS) return 2;
+        return d == 1033u ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0) << "1: the write was not refused, 2: the hive could not be read, "
+                          "3: the value changed, 100/101: the user could not be changed";
     FileRegistry reg;
-    ASSERT_EQ(WriteDword(reg, HKEY_LOCAL_MACHINE, kVigilor, u"LangID", 1033), ERROR_SUCCESS);
-    const fs::path hive = Hive(HKEY_LOCAL_MACHINE);
-    fs::permissions(hive, fs::perms::owner_read);
-    EXPECT_EQ(WriteDword(reg, HKEY_LOCAL_MACHINE, kVigilor, u"LangID", 1036), ERROR_ACCESS_DENIED);
     DWORD d = 0;
     EXPECT_EQ(ReadDword(reg, HKEY_LOCAL_MACHINE, kVigilor, u"LangID", &d), ERROR_SUCCESS);
     EXPECT_EQ(d, 1033u);

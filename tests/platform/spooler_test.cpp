@@ -1,3 +1,7 @@
+// The spooler in place of the Windows one: the file spooler that programs
+// share through the state root, the in-memory spooler of the tests, their
+// change notifications, jobs and ports.
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -8,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -668,6 +673,15 @@ class MemorySpoolerTest : public ::testing::Test {
         EXPECT_TRUE(h) << text::ToUtf8(name);
         return h ? *h : PrinterHandle{};
     }
+    // Until a thread waits on a change notification (false after a long while).
+    bool Waiting() const {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (spooler_.ChangeNotifications().waiting != 1) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            SystemClock().SleepMs(1);
+        }
+        return true;
+    }
 
     MemorySpooler spooler_;
 };
@@ -770,8 +784,9 @@ TEST_F(MemorySpoolerTest, NotificationsFollowChangesDeletionAndClosing) {
     spooler_.AddJob(u"Office", JobInfo1{});
     EXPECT_EQ(spooler_.WaitForPrinterChange(*n, 3000), WaitResult::kTimeout);
 
+    // A change made while the wait runs ends it.
     std::thread changer([&] {
-        SystemClock().SleepMs(500);
+        ASSERT_TRUE(Waiting());
         spooler_.UpdateQueue(Queue(u"Office", u"IP_192.0.2.10", 0xE40));
     });
     EXPECT_EQ(spooler_.WaitForPrinterChange(*n, kInfinite), WaitResult::kSignalled);
@@ -785,7 +800,7 @@ TEST_F(MemorySpoolerTest, NotificationsFollowChangesDeletionAndClosing) {
     // Closing the notification ends a wait that runs on another thread.
     WaitResult result = WaitResult::kSignalled;
     std::thread waiter([&] { result = spooler_.WaitForPrinterChange(*n, kInfinite); });
-    SystemClock().SleepMs(200);
+    ASSERT_TRUE(Waiting());
     EXPECT_TRUE(spooler_.FindClosePrinterChangeNotification(*n));
     waiter.join();
     EXPECT_EQ(result, WaitResult::kFailed);

@@ -1,3 +1,6 @@
+// Synchronisation objects: events, named mutexes across processes, atoms
+// and threads with their handles.
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -340,18 +343,31 @@ TEST(ThreadTest, WaitTimesOutWhileRunningThenGivesTheExitCode) {
 
 TEST(ThreadTest, DroppingTheLastHandleJoins) {
     ScopedScaledClock scaled(0.001);
+    // The body runs until the gate opens, and the gate opens only while the
+    // last handle is being dropped: a drop that did not wait for the body
+    // returns with the body still held at the gate.
+    Event gate = Event::Create(EventKind::kManualReset, false);
     std::atomic<bool> finished{false};
-    {
-        Thread t = Thread::Start([&] {
-            SystemClock().SleepMs(200);
-            finished = true;
-            return 0u;
-        });
-        Thread copy = t;
-        t.Close();
-        EXPECT_TRUE(copy);
-    }
-    EXPECT_TRUE(finished.load());
+    std::atomic<bool> dropping{false};
+    Thread t = Thread::Start([&] {
+        gate.Wait(kInfinite);
+        finished = true;
+        return 0u;
+    });
+    Thread copy = t;
+    t.Close();
+    EXPECT_TRUE(copy);
+    std::thread opener([&] {
+        while (!dropping.load())
+            SystemClock().SleepMs(1);
+        // Time for a drop that does not wait to come back first.
+        SystemClock().SleepMs(1000);
+        gate.Set();
+    });
+    dropping = true;
+    copy.Close();
+    EXPECT_TRUE(finished.load()) << "the last handle was dropped before the body ended";
+    opener.join();
 }
 
 TEST(ThreadTest, ABodyMayDropItsOwnLastHandle) {

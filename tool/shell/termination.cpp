@@ -1,6 +1,10 @@
+// The stop signals' handler, its pipe and the watcher thread that turns a
+// signal into an ordinary end of the Vantrel.
+
 #include "tool/shell/termination.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -35,8 +39,20 @@ int TerminationWatch::LastSignal() {
 
 bool TerminationWatch::Start(std::function<void(int signal)> on_signal) {
     if (started_ || g_write_fd >= 0) return false;
+    // The stop signals wait while the watch is set up, so that none runs the
+    // handler half-way; the watcher thread starts with them blocked and
+    // leaves them to the program's other threads.
+    sigset_t stop;
+    sigset_t before;
+    sigemptyset(&stop);
+    for (int sig : kSignals)
+        sigaddset(&stop, sig);
+    ::pthread_sigmask(SIG_BLOCK, &stop, &before);
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return false;
+    }
     // A full pipe must never block the handler; one byte per signal is plenty.
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     g_write_fd = fds[1];
@@ -59,6 +75,11 @@ bool TerminationWatch::Start(std::function<void(int signal)> on_signal) {
     for (int i = 0; i < 3; ++i)
         ::sigaction(kSignals[i], &sa, &g_previous[i]);
     started_ = true;
+    // Taken from here on, whatever the program was started with: a mask that
+    // blocks them survives exec, and a signal sent before now (pending since)
+    // would otherwise never end the program. One that is pending is handled
+    // as this returns.
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     return true;
 }
 

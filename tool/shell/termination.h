@@ -21,7 +21,10 @@ class TerminationWatch {
     TerminationWatch& operator=(const TerminationWatch&) = delete;
 
     // Installs the handlers; `on_signal` runs on the watcher thread once per
-    // signal received. One watch per process. False when it cannot start.
+    // signal received. The calling thread takes the signals from then on,
+    // even when the program was started with them blocked, so one sent
+    // before (and pending since) is handled as Start returns. One watch per
+    // process. False when it cannot start.
     bool Start(std::function<void(int signal)> on_signal);
     // Puts the previous handlers back and stops the watcher thread.
     void Stop();

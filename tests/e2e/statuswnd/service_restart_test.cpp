@@ -89,8 +89,10 @@ TEST_F(ServiceRestartTest, AWindowThatMakesNoCallsHearsFromTheNewService) {
     ASSERT_EQ(srm.SetNotificationMsgW(h.get(), u"ErrCoverOpen", w.hwnd(), kCoverMessage, &reg),
               OVSRM_OK);
 
-    RestartService(h);
+    // Counted before the restart: the library may connect again, and announce
+    // it, as soon as the new service is there, before the restart returns.
     const int before = w.Count(kCoverMessage);
+    RestartService(h);
     // No call on the handle from here on: the library connects by itself.
     ASSERT_TRUE(w.WaitFor(kCoverMessage, before + 1));
     ASSERT_TRUE(env_.sim().Ctl("P1", {"cover", "front", "open"}));

@@ -141,16 +141,18 @@ TEST_F(StatusWindowEndToEndTest, APaperJamShowsWithinOnePollAndClearingItBringsB
     EXPECT_TRUE(ui::IsWindowVisible(main));
 
     // The jam is seen at the service's next look and shown as it arrives,
-    // without anybody asking for fresh values: well before a second look.
+    // without anybody asking for fresh values.
+    const auto within =
+        static_cast<std::int64_t>(srm::testing::ShownAfterTheNextLookWithin(kPollMs));
     ASSERT_TRUE(env.sim().Ctl(kQueue, {"jam", "tray1"}));
     const std::int64_t jam_ms = PumpUntilStatusText(text, kJamAtTray1);
     ASSERT_GE(jam_ms, 0) << text::ToUtf8(ui::GetWindowText(text));
-    EXPECT_LT(jam_ms, 2 * static_cast<std::int64_t>(kPollMs));
+    EXPECT_LT(jam_ms, within);
 
     ASSERT_TRUE(env.sim().Ctl(kQueue, {"jam", "clear"}));
     const std::int64_t ready_ms = PumpUntilStatusText(text, kReady);
     ASSERT_GE(ready_ms, 0) << text::ToUtf8(ui::GetWindowText(text));
-    EXPECT_LT(ready_ms, 2 * static_cast<std::int64_t>(kPollMs));
+    EXPECT_LT(ready_ms, within);
 
     Destroy(lib, main);
     EXPECT_FALSE(ui::IsWindow(main));

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
-#include "tests/tool/link/engine/engine_fixture.h"
 #include "tests/outside/srm/support/srm_env.h"
 #include "tests/platform/ui/testing/harness.h"
+#include "tests/tool/link/engine/engine_fixture.h"
 #include "tool/base/printer_context.h"
 #include "tool/link/exchange_engine.h"
 #include "tool/shell/availability.h"
@@ -39,8 +39,12 @@ namespace ov::e2e {
 inline constexpr char kQueue[] = "P1";
 inline constexpr char16_t kQueue16[] = u"P1";
 
-// Real milliseconds per system millisecond in these tests.
-inline constexpr double kClockScale = 0.02;
+// Real milliseconds per system millisecond in these tests. The simulated
+// printer and the service answer in real time, while the Vantrel gives an
+// answer a few seconds of system time before it calls the exchange failed
+// (five seconds at the least); at this pace that is half a second or more of
+// real time, which a loaded machine needs at the most.
+inline constexpr double kClockScale = 0.1;
 
 // Printer settings that keep restarts and warm-ups short.
 std::vector<std::string> QuickPrinter(std::vector<std::string> more = {});

@@ -1,8 +1,13 @@
+// One printer connection of the simulated printer: PJL commands and their
+// replies, the printer's clock, and what a connection sees of the printer.
+
 #include "outside/printersim/core/session.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -183,25 +188,56 @@ TEST_F(SessionTest, SettingsSurviveARestartOfThePrinter) {
     EXPECT_EQ(Value("POWERSAVETIME"), "3");
 }
 
+// The number after "NAME=" in an answer (-1 when it is missing).
+long Field(const std::string& answer, const std::string& name) {
+    const auto at = answer.find(name + "=");
+    return at == std::string::npos ? -1 : std::atol(answer.c_str() + at + name.size() + 1);
+}
+
+// Seconds of the printer's clock in an INFO CLOCKSETTING answer, counted from
+// the 7th of March 2014 at 0:00 (the day the test sets).
+long SecondsFromTheSeventh(const std::string& answer) {
+    EXPECT_EQ(Field(answer, "YEAR"), 2014) << answer;
+    EXPECT_EQ(Field(answer, "MON"), 3) << answer;
+    return ((Field(answer, "MDAY") - 7) * 24 + Field(answer, "HOUR")) * 3600 +
+           Field(answer, "MIN") * 60 + Field(answer, "SEC");
+}
+
 TEST_F(SessionTest, ClockRunsAndIsSetAllOrNothing) {
-    // One real millisecond is 50 printer seconds here; the checks leave room
-    // for that.
+    // One real millisecond is 50 printer seconds here. The printer's time is
+    // checked against the system time that passed around the calls, so that
+    // however long a loaded machine takes for them the check holds.
     ScopedScaledClock scaled(0.00005);
     Make(test::TestPrinter(dir_.path()));
+    const long set_to = 13 * 3600 + 5 * 60;
+    const std::uint64_t before_set = SystemClock().NowMs();
     Ask("@PJL IWACLOCKSETTING YEAR=2014 MON=3 MDAY=7 HOUR=13 MIN=5 SEC=00\r\n");
-    auto clock = Ask("@PJL INFO CLOCKSETTING\r\n");
-    EXPECT_NE(clock.find("YEAR=2014\r\nMON=3\r\nMDAY=7\r\nHOUR=13\r\n"), std::string::npos)
-        << clock;
+    const std::uint64_t after_set = SystemClock().NowMs();
+    // Asks for the time: it lies between what had passed since the setting at
+    // the least and at the most (a second either way for rounding).
+    const auto ask_time = [&](std::string* answer) {
+        const std::uint64_t before_ask = SystemClock().NowMs();
+        *answer = Ask("@PJL INFO CLOCKSETTING\r\n");
+        const std::uint64_t after_ask = SystemClock().NowMs();
+        const long shown = SecondsFromTheSeventh(*answer);
+        const long least = set_to + static_cast<long>((before_ask - after_set) / 1000) - 1;
+        const long most = set_to + static_cast<long>((after_ask - before_set) / 1000) + 1;
+        EXPECT_LE(least, shown) << *answer;
+        EXPECT_LE(shown, most) << *answer;
+        return shown;
+    };
+
+    std::string clock;
+    const long first = ask_time(&clock);
     // HOUR comes before TZ_HOUR, so that a search for "HOUR=" finds the hour.
     EXPECT_LT(clock.find("HOUR="), clock.find("TZ_HOUR="));
 
     SystemClock().SleepMs(2 * 60 * 60 * 1000);
-    clock = Ask("@PJL INFO CLOCKSETTING\r\n");
-    EXPECT_NE(clock.find("MDAY=7\r\nHOUR=15\r\n"), std::string::npos) << clock;
+    EXPECT_GE(ask_time(&clock) - first, 2 * 60 * 60 - 1) << "the clock runs";
 
     // The 31st of April does not exist: nothing of the command is taken.
     Ask("@PJL IWACLOCKSETTING TIME_FORMAT=12H YEAR=2014 MON=4 MDAY=31\r\n");
-    clock = Ask("@PJL INFO CLOCKSETTING\r\n");
+    ask_time(&clock);
     EXPECT_NE(clock.find("TIME_FORMAT=24H\r\nYEAR=2014\r\nMON=3\r\n"), std::string::npos) << clock;
 }
 

@@ -183,13 +183,28 @@ TEST_F(RelayTest, AnExchangeNobodyUsesEndsAfterItsTimeOut) {
     ASSERT_TRUE(env_->RestartService(args));
     ASSERT_TRUE(Handle(env_->srm(), u"P1").RefreshAndWait());
     // A client that stops without closing its connection keeps the exchange
-    // only until the idle time-out.
+    // until the idle time-out, and only until then. The holder touches the
+    // exchange last before it says "open", so the time-out runs out no sooner
+    // than `exchange_idle_ms` of system time after the holder was started:
+    // another client asking before then is told busy, and gets the printer
+    // after. (However late this machine lets the test ask, it cannot see the
+    // printer free any sooner.)
+    const std::uint64_t before_holder = SystemClock().NowMs();
     Child holder(BuildProgram("srm_exchange_holder"), {"P1"});
     ASSERT_NE(holder.ReadUntil("open\n").find("open"), std::string::npos);
     holder.Signal(SIGSTOP);
     Handle h(env_->srm(), u"P1");
-    EXPECT_EQ(h.Start(), OVSRM_BUSY);
-    EXPECT_TRUE(Eventually([&] { return h.Start() == OVSRM_OK; }));
+    std::uint64_t freed_after = 0;
+    ASSERT_TRUE(Eventually([&] {
+        const int r = h.Start();
+        if (r != OVSRM_BUSY && r != OVSRM_BUSY_POLLING) {
+            EXPECT_EQ(r, OVSRM_OK);
+        }
+        freed_after = SystemClock().NowMs() - before_holder;
+        return r == OVSRM_OK;
+    }));
+    // The clock counts whole milliseconds: one may be lost at each end.
+    EXPECT_GE(freed_after + 2, args.exchange_idle_ms) << "freed before its idle time-out";
     holder.Signal(SIGKILL);
 }
 

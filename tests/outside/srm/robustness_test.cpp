@@ -2,12 +2,15 @@
 // that stops answering, a client that sends nonsense, a second service, and
 // registry writes outside their place.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "outside/srm-protocol/protocol.h"
 #include "outside/srm-protocol/socket.h"
@@ -88,6 +91,99 @@ TEST_F(RobustnessTest, WithoutAServiceEveryCallFailsAtOnce) {
     EXPECT_EQ(srm.OpenManagerExW(u"P1", 0, OVSRM_MODE_STATUS_WINDOW, &other), OVSRM_NOT_CONNECTED);
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(srm.OpenManagerExA("P1", 0, OVSRM_MODE_VANTREL, &other), OVSRM_NOT_CONNECTED);
+}
+
+// A service that has just ended, as the library sees it before its reader has
+// had its turn: the connection still looks open to the reader, but nothing
+// written on it arrives any more. It stands at the service's socket, answers
+// the first open, having stopped reading (the client's writes fail with EPIPE
+// while no end of stream reaches its reader), and takes no further connection.
+class JustEndedService {
+  public:
+    JustEndedService() {
+        const auto path = wire::SocketPath();
+        std::filesystem::remove(path);
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        ok_ = listener_ >= 0 &&
+              ::bind(listener_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+              ::listen(listener_, 4) == 0;
+        if (ok_) thread_ = std::thread([this] { Serve(); });
+    }
+    ~JustEndedService() {
+        stop_.store(true);
+        if (thread_.joinable()) thread_.join();
+        if (peer_ >= 0) ::close(peer_);
+        if (listener_ >= 0) ::close(listener_);
+        std::filesystem::remove(wire::SocketPath());
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    void Serve() {
+        pollfd p{listener_, POLLIN, 0};
+        while (!stop_.load() && ::poll(&p, 1, 10) == 0) {
+        }
+        if (stop_.load()) return;
+        peer_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        // Nobody connects again: a new connection is refused.
+        ::shutdown(listener_, SHUT_RDWR);
+        if (peer_ < 0) return;
+        wire::FrameParser parser;
+        wire::Frame open;
+        char buf[4096];
+        while (parser.Next(&open) != wire::FrameParser::Status::kFrame) {
+            const ssize_t n = ::recv(peer_, buf, sizeof buf, 0);
+            if (n <= 0) return;
+            parser.Feed(buf, static_cast<std::size_t>(n));
+        }
+        // Reading ends before the answer goes: whatever the client sends once
+        // it has its handle fails.
+        ::shutdown(peer_, SHUT_RD);
+        const std::string reply =
+            wire::Writer().I32(OVSRM_OK).Finish(wire::Type::kReply, open.sequence);
+        ::send(peer_, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+
+    int listener_ = -1;
+    int peer_ = -1;
+    bool ok_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Undoing what was never registered asks the service all the same: whether
+// the reader has noticed that the service went or not, the answer is that
+// there is no service, never a complaint about the id.
+TEST_F(RobustnessTest, UndoingAnUnknownIdRightAfterTheServiceWentAnswersNoService) {
+    const Srm& srm = env_->srm();
+    env_->StopService();
+    const struct {
+        const char* entry;
+        int (*call)(const Srm&, OVSRM_HANDLE);
+    } cases[] = {
+        {"KillNotificationMsg",
+         [](const Srm& s, OVSRM_HANDLE h) { return s.KillNotificationMsg(h, 7); }},
+        {"ResSetPrinterStatus",
+         [](const Srm& s, OVSRM_HANDLE h) {
+             return s.ResSetPrinterStatus(h, 7, nullptr, nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        JustEndedService service;
+        ASSERT_TRUE(service.ok()) << c.entry;
+        Handle h(srm, u"P1");
+        ASSERT_EQ(h.result(), OVSRM_OK) << c.entry;
+        EXPECT_EQ(c.call(srm, h.get()), OVSRM_NOT_CONNECTED) << c.entry;
+    }
+    // With the service there the same ids are what they always were.
+    ASSERT_TRUE(env_->RestartService(ServiceArgs{}));
+    Handle h(srm, u"P1");
+    ASSERT_EQ(h.result(), OVSRM_OK);
+    EXPECT_EQ(srm.KillNotificationMsg(h.get(), 7), OVSRM_BAD_ARGUMENT);
+    EXPECT_EQ(srm.ResSetPrinterStatus(h.get(), 7, nullptr, nullptr), OVSRM_OK);
 }
 
 TEST_F(RobustnessTest, AServiceThatStopsAnsweringTimesOut) {

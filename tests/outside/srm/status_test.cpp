@@ -232,7 +232,22 @@ TEST(StatusPolling, RoundsGiveWayToWhoeverHoldsThePollingMutex) {
     auto mutex = ov::sync::NamedMutex::Create(u"OVPSP:PollingMutex");
     ASSERT_TRUE(Eventually([&] { return mutex.Take(0) == ov::sync::WaitResult::kSignaled; }));
     ASSERT_TRUE(env.sim().Ctl("P1", {"cover", "front", "open"}));
-    SystemClock().SleepMs(5000);  // ten intervals
+    SystemClock().SleepMs(5000);  // ten intervals: rounds come due
+    // The service runs the timers that came due after each batch of requests,
+    // so by its answer to a second request it has been through those rounds.
+    std::vector<std::uint8_t> value;
+    ASSERT_EQ(h.Read(u"CurrentStatus", &value), OVSRM_OK);
+    ASSERT_EQ(h.Read(u"CurrentStatus", &value), OVSRM_OK);
+    // A look that a round had started would be over before the printer can be
+    // had for an exchange, and what it found would have been told before that
+    // answer (both come on the same connection, in order).
+    ASSERT_TRUE(Eventually([&] {
+        const int r = h.Start();
+        if (r == OVSRM_OK) {
+            EXPECT_EQ(h.End(), OVSRM_OK);
+        }
+        return r == OVSRM_OK;
+    }));
     EXPECT_EQ(w.Count(1041), 0);
 
     // A refresh asked by the holder is served all the same.

@@ -20,8 +20,8 @@
 #include "platform/clock/clock.h"
 #include "platform/sync/event.h"
 #include "platform/sync/named_mutex.h"
-#include "tests/tool/shell/test_support.h"
 #include "tests/platform/ui/testing/harness.h"
+#include "tests/tool/shell/test_support.h"
 #include "tool/link/testing/fake_status_manager.h"
 
 extern char** environ;
@@ -179,9 +179,12 @@ TEST_F(AvailabilityTest, ARefusedRequestCountsAsAnsweredAtOnce) {
     g_log.result = OVSRM_BUSY_POLLING;
     OVSRM_HANDLE h = nullptr;
     ASSERT_EQ(srm_.OpenManagerExW(kPrinter, 0, OVSRM_MODE_VANTREL, &h), OVSRM_OK);
+    // At real speed for this check: the wait that a refused request must not
+    // make would last 30 s, beyond any stall of a loaded machine.
+    ScopedScaledClock real_speed(1.0);
     const auto start = SystemClock().NowMs();
     EXPECT_EQ(RefreshOneValue(srm_, h, u"PrinterExtStatus"), RefreshOutcome::kAnswered);
-    EXPECT_LT(SystemClock().NowMs() - start, kRefreshWaitMs);
+    EXPECT_LT(SystemClock().NowMs() - start, kRefreshWaitMs) << "it waited for an answer";
     EXPECT_TRUE(g_log.released.empty());  // no request to release
     srm_.CloseManager(h);
 }

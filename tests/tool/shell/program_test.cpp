@@ -1,6 +1,7 @@
 // The program itself: real processes of build/bin/ovtb27z sharing a state
 // folder with a spooler configuration and a registry written here.
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <gmock/gmock.h>
@@ -15,8 +16,8 @@
 #include "platform/sync/atoms.h"
 #include "platform/sync/named_mutex.h"
 #include "platform/text/text.h"
-#include "tests/tool/shell/test_support.h"
 #include "tests/platform/ui/testing/harness.h"
+#include "tests/tool/shell/test_support.h"
 #include "tool/base/messages.h"
 #include "tool/shell/instance.h"
 #include "tool/shell/vigilor_registry.h"
@@ -191,6 +192,29 @@ TEST_F(ProgramTest, SiblingsGetTheirBidirectionalSupportBackWhenTheProgramIsStop
         bool exists = true;
         sync::NamedMutex::Create(InstanceMutexName(u"Office Printer"), &exists);
         EXPECT_FALSE(exists);
+    }
+}
+
+// A stop signal sent before the program can take it still ends it, in the
+// ordinary way. Started with the stop signals blocked (a launcher's mask
+// survives exec), the program gets SIGTERM at once: it stays pending until
+// the program is ready for it, and must not stay pending for ever.
+TEST_F(ProgramTest, AStopSignalSentBeforeTheProgramIsReadyEndsIt) {
+    const fs::path program = ProgramBesideFakeStatusManager();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        sigset_t stop, before;
+        sigemptyset(&stop);
+        sigaddset(&stop, sig);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &stop, &before), 0);
+        Program p({"/P:Office Printer"}, program);
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        ASSERT_TRUE(p.started());
+        p.Signal(sig);
+        ASSERT_TRUE(p.Wait()) << "the program did not end";
+        EXPECT_EQ(p.exit_code(), 0);  // an ordinary end
+        EXPECT_EQ(p.Stderr(), "");
+        EXPECT_EQ(Attributes(u"Office Copy") & kBidi, kBidi) << "a sibling was left switched off";
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,9 +22,10 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "resources/vantrel_ids.h"
-#include "tests/tool/shell/test_support.h"
 #include "tests/outside/srm/support/srm_env.h"
+#include "tests/tool/shell/test_support.h"
 #include "tool/pages/page_factory.h"
+#include "tool/shell/instance.h"
 #include "tool/shell/main_window.h"
 #include "tool/shell/vantrel_app.h"
 
@@ -134,13 +136,15 @@ TEST_F(VantrelEndToEndTest, ThePrinterInformationAndTheStatusLineFollowThePrinte
         if (!Eventually([&] { return status_text() == want; })) return std::int64_t{-1};
         return static_cast<std::int64_t>(SystemClock().NowMs() - start);
     };
+    const auto within =
+        static_cast<std::int64_t>(srm::testing::ShownAfterTheNextLookWithin(kPollMs));
     const std::int64_t open_ms =
         follows({"cover", "front", "open"}, u"Printer Status: Cover is Open");
     ASSERT_GE(open_ms, 0) << text::ToUtf8(status_text());
-    EXPECT_LT(open_ms, static_cast<std::int64_t>(kPollMs) + kPollMs / 2);
+    EXPECT_LT(open_ms, within);
     const std::int64_t close_ms = follows({"cover", "front", "close"}, u"Printer Status: Ready");
     ASSERT_GE(close_ms, 0) << text::ToUtf8(status_text());
-    EXPECT_LT(close_ms, static_cast<std::int64_t>(kPollMs) + kPollMs / 2);
+    EXPECT_LT(close_ms, within);
 
     EXPECT_TRUE(ui::IsWindow(main));
 }
@@ -165,9 +169,13 @@ TEST_F(VantrelEndToEndTest, TheProgramOffscreenLeavesAPictureOfTheMainWindow) {
     unsetenv("OV_SCREENSHOT_DIR");
     ASSERT_TRUE(program.started());
 
-    // The progress dialog of the first read is pictured, then the main window
-    // changes again when the values arrive after it.
+    // The progress dialog of the first read is pictured; once it has gone the
+    // main window (enabled again, the page filled) is pictured after the
+    // dialog's last picture. File times are compared with file times (the
+    // file system's own clock), and each picture replaces the last one (a new
+    // file): whenever this test looks, it cannot miss that order.
     const fs::path latest = shots / "101_latest.png";
+    const fs::path progress_latest = shots / "100_latest.png";
     const auto progress_seen = [&] {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(shots, ec))
@@ -175,11 +183,30 @@ TEST_F(VantrelEndToEndTest, TheProgramOffscreenLeavesAPictureOfTheMainWindow) {
         return false;
     };
     ASSERT_TRUE(Eventually([&] { return progress_seen(); })) << program.Stderr();
-    const auto after_progress = fs::file_time_type::clock::now();
+    const auto progress_gone = [&] {
+        bool other = false;
+        ui::EnumWindows(
+            [&](ui::HWND h, ui::LPARAM) {
+                other = ui::GetWindowProcessId(h) == static_cast<std::uint32_t>(program.pid()) &&
+                        ui::IsWindowVisible(h) &&
+                        !ui::GetClassName(h).starts_with(kVantrelWindowClass);
+                return !other;
+            },
+            0);
+        return !other;
+    };
+    ASSERT_TRUE(Eventually(progress_gone)) << program.Stderr();
+    const auto identity = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t when_gone = identity(latest);
     ASSERT_TRUE(Eventually([&] {
-        std::error_code ec;
-        return fs::exists(latest) && fs::last_write_time(latest, ec) > after_progress &&
-               fs::file_size(latest, ec) > 0;
+        std::error_code ec, ec2;
+        const auto main_time = fs::last_write_time(latest, ec);
+        const auto progress_time = fs::last_write_time(progress_latest, ec2);
+        if (ec || ec2 || fs::file_size(latest, ec) == 0) return false;
+        return main_time > progress_time || identity(latest) != when_gone;
     })) << program.Stderr();
 
     program.Signal(SIGTERM);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -414,6 +415,14 @@ bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds gua
         if (Steady::now() > until) return false;
         SystemClock().SleepMs(2);
     }
+}
+
+std::uint64_t ShownAfterTheNextLookWithin(std::uint32_t interval_ms) {
+    // System milliseconds in ten seconds of real time, at this clock's pace.
+    const auto real_per_second = SystemClock().RealDuration(1000);
+    const std::uint64_t hand_on = 10 * std::chrono::nanoseconds(std::chrono::seconds(1)).count() /
+                                  std::max<std::int64_t>(1, real_per_second.count()) * 1000;
+    return interval_ms + hand_on;
 }
 
 std::u16string Framed(const std::u16string& commands) {

@@ -227,4 +227,13 @@ bool Eventually(const std::function<bool()>& done,
 // The framed form of PJL command text.
 std::u16string Framed(const std::u16string& commands);
 
+// System time within which a change at a printer shows in a client that
+// follows the service's notices, when the service looks every `interval_ms`:
+// the next look is at most one interval away, and what follows it (the
+// service's notice, the library, the client's window) is given ten seconds of
+// real time, which a loaded machine needs at the most. How fast a change
+// travels is for the benchmarks; this bound tells a client that shows what
+// the next look found from one that waits for something else.
+std::uint64_t ShownAfterTheNextLookWithin(std::uint32_t interval_ms);
+
 }  // namespace ov::srm::testing

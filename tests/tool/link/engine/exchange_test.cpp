@@ -291,12 +291,18 @@ TEST_F(ExchangeTest, SecondProgressRequestInterruptsTheRunningOne) {
 }
 
 TEST_F(ExchangeTest, ClosingDuringTheProgressDialogEndsItQuietly) {
+    // At real speed for this case: the dialog gives its worker 10 s, beyond
+    // any stall of a loaded machine, so a dialog that ended sooner saw its
+    // worker stop.
+    ScopedScaledClock real_speed(1.0);
     main_->HoldRefresh(true);  // the status refresh takes its time
+    bool sent = false;
     std::uint64_t sent_at = 0;
     std::uint64_t ended_at = 0;
     ui::SetThreadIdleHook([&]() -> bool {
         const ui::HWND progress = ctx_.progress_window.load();
-        if (sent_at || !progress || main_->refreshes == 0) return false;
+        if (sent || !progress || main_->refreshes == 0) return false;
+        sent = true;
         // What the main window does when the Vantrel closes.
         ctx_.owner_window.store(0);
         ctx_.closing.store(true);
@@ -309,7 +315,7 @@ TEST_F(ExchangeTest, ClosingDuringTheProgressDialogEndsItQuietly) {
     EXPECT_FALSE(Query());
     ui::SetThreadIdleHook({});
 
-    ASSERT_NE(sent_at, 0u);
+    ASSERT_TRUE(sent);
     EXPECT_LT(ended_at - sent_at, 10000u) << "the worker stopped within the dialog's bound";
     EXPECT_TRUE(BoxTexts().empty()) << "no message while the Vantrel closes";
     EXPECT_EQ(Writes(u"VantrelUstatusStart_Send"), 0u);
@@ -420,6 +426,11 @@ TEST_F(DirectTest, OutcomesArriveAsExchangeDone) {
 }
 
 TEST_F(DirectTest, JoinsAnOpenQueryWithoutOpeningOrClosingIt) {
+    // Twenty times slower than the other cases: the query reads on for about
+    // twelve seconds of system time, which must leave the joining request's
+    // thread (started meanwhile) more real time than a loaded machine takes
+    // to run it.
+    ScopedScaledClock slower(0.05);
     static constexpr char16_t kJoinQuery[] = u"@PJL DINQUIRE LANG\r\n";
     printer_.bodies[kDeviceQuery] = "SERVICETAG=ABC123";
     fake_.SetResponder([this](const std::u16string& request) {
