@@ -141,6 +141,31 @@ std::string E2eTest::Ctl(const std::vector<std::string>& words) {
     return text;
 }
 
+ui::HWND E2eTest::ShowInPageArea(shell::HostedPage& page, int width, int height) {
+    constexpr std::u16string_view kAreaClass = u"E2ePageArea";
+    ui::WNDCLASS wc;
+    if (!ui::GetClassInfo(kAreaClass, &wc)) {
+        wc.name = std::u16string(kAreaClass);
+        ui::RegisterClass(wc);
+    }
+    const ui::HWND area = ui::CreateWindowEx(0, kAreaClass, u"", ui::WS_CHILD | ui::WS_VISIBLE, 0,
+                                             0, width, height, main_->hwnd(), 0);
+    const ui::HWND hwnd = page.CreatePageWindow(area, ctx_, shell::UiLanguage());
+    if (!hwnd) return 0;
+    // On screen, where the user edits it.
+    ui::ShowWindow(main_->hwnd(), ui::SW_SHOW);
+    ui::ShowWindow(hwnd, ui::SW_SHOW);
+    return hwnd;
+}
+
+bool E2eTest::ReadPage(ui::HWND hwnd, const std::function<bool()>& taken) {
+    ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
+    return srm::testing::Eventually([&] {
+        ui::PumpPending();
+        return taken() && ui::IsWindowEnabled(hwnd);
+    });
+}
+
 std::vector<std::string> E2eTest::Events(const std::string& what) {
     std::istringstream in(Ctl({"events"}));
     std::vector<std::string> found;

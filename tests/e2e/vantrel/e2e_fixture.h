@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tool/base/printer_context.h"
 #include "tool/link/exchange_engine.h"
 #include "tool/shell/availability.h"
+#include "tool/shell/page_host.h"
 #include "tool/shell/status_manager_library.h"
 #include "tool/shell/status_refresh.h"
 
@@ -94,6 +96,13 @@ class E2eTest : public ::testing::Test {
     std::vector<std::string> Events(const std::string& what);
     // A variable of the printer as the panel shows it.
     std::string Setting(const std::string& name);
+
+    // Shows `page` in a page area of the main window (`width` x `height`),
+    // as the page host does; the page's window, or 0.
+    ui::HWND ShowInPageArea(shell::HostedPage& page, int width, int height);
+    // Asks the page `hwnd` for a read as the main window does and waits until
+    // `taken` says its reply was taken and the page takes input again.
+    static bool ReadPage(ui::HWND hwnd, const std::function<bool()>& taken);
 
     // English message-box texts shown so far.
     static std::vector<std::u16string> BoxTexts();

@@ -47,8 +47,6 @@ constexpr pages::ControlEntry kControls[] = {
     {ids::ctl::kApplyButton, pages::kNoCaption, false},
 };
 
-constexpr std::u16string_view kAreaClass = u"E2ePageArea";
-
 enum class Reading { kOnePhase, kTwoPhases };
 
 // A page with two settings the printer keeps, the job time-out and the error
@@ -118,19 +116,9 @@ class PageTest : public E2eTest {
     void ShowPage(Reading reading, std::vector<std::string> printer = {},
                   srm::testing::ServiceArgs service = {}) {
         ASSERT_NO_FATAL_FAILURE(Start(std::move(printer), service));
-        ui::WNDCLASS wc;
-        if (!ui::GetClassInfo(kAreaClass, &wc)) {
-            wc.name = std::u16string(kAreaClass);
-            ui::RegisterClass(wc);
-        }
-        const ui::HWND area = ui::CreateWindowEx(0, kAreaClass, u"", ui::WS_CHILD | ui::WS_VISIBLE,
-                                                 0, 0, 400, 300, main_->hwnd(), 0);
         page = std::make_unique<TimeoutsPage>(reading);
-        const ui::HWND hwnd = page->CreatePageWindow(area, ctx_, shell::UiLanguage());
+        const ui::HWND hwnd = ShowInPageArea(*page, 400, 300);
         ASSERT_NE(hwnd, ui::HWND{0});
-        // On screen, where the user edits it.
-        ui::ShowWindow(main_->hwnd(), ui::SW_SHOW);
-        ui::ShowWindow(hwnd, ui::SW_SHOW);
         d = DialogDriver(hwnd);
         ASSERT_TRUE(Read());
         ASSERT_EQ(d.Text(kTimeoutEdit), u"30");
@@ -141,11 +129,7 @@ class PageTest : public E2eTest {
     // once its reply has been taken and the page takes input again.
     bool Read() {
         const int before = page->reads;
-        ui::PostMessage(page->hwnd(), vantrel::VLM_PAGE_RELOAD);
-        return srm::testing::Eventually([&] {
-            ui::PumpPending();
-            return page->reads > before && ui::IsWindowEnabled(page->hwnd());
-        });
+        return ReadPage(page->hwnd(), [&] { return page->reads > before; });
     }
 
     bool Apply() {

@@ -26,8 +26,6 @@ namespace {
 
 using ui::testing::DialogDriver;
 
-constexpr std::u16string_view kAreaClass = u"E2eSmallPageArea";
-
 class SmallPagesE2eTest : public E2eTest {
   protected:
     ~SmallPagesE2eTest() override { made.reset(); }
@@ -40,26 +38,13 @@ class SmallPagesE2eTest : public E2eTest {
             clock.insert(clock.begin(), "clock");
             Ctl(clock);
         }
-        ui::WNDCLASS wc;
-        if (!ui::GetClassInfo(kAreaClass, &wc)) {
-            wc.name = std::u16string(kAreaClass);
-            ui::RegisterClass(wc);
-        }
-        const ui::HWND area = ui::CreateWindowEx(0, kAreaClass, u"", ui::WS_CHILD | ui::WS_VISIBLE,
-                                                 0, 0, 600, 400, main_->hwnd(), 0);
         made = pages::MakeVantrelPage(dialog_id, {});
         page = dynamic_cast<pages::SettingsPage*>(made.get());
         ASSERT_NE(page, nullptr);
-        const ui::HWND hwnd = made->CreatePageWindow(area, ctx_, shell::UiLanguage());
+        const ui::HWND hwnd = ShowInPageArea(*made, 600, 400);
         ASSERT_NE(hwnd, ui::HWND{0});
-        ui::ShowWindow(main_->hwnd(), ui::SW_SHOW);
-        ui::ShowWindow(hwnd, ui::SW_SHOW);
         d = DialogDriver(hwnd);
-        ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
-        ASSERT_TRUE(srm::testing::Eventually([&] {
-            ui::PumpPending();
-            return page->data_acquired() && ui::IsWindowEnabled(page->hwnd());
-        }));
+        ASSERT_TRUE(ReadPage(hwnd, [&] { return page->data_acquired(); }));
     }
 
     bool Click(int button) {

@@ -25,8 +25,6 @@ namespace {
 using ui::testing::DialogDriver;
 using Texts = std::vector<std::u16string>;
 
-constexpr std::u16string_view kAreaClass = u"E2eSystemPageArea";
-
 // The page, counting the replies of its reads.
 class CountingPage : public pages::SystemSettingsPage {
   public:
@@ -46,18 +44,9 @@ class SystemSettingsE2eTest : public E2eTest {
 
     // Shows the page in a page area of the main window and waits for its read.
     void ShowPage() {
-        ui::WNDCLASS wc;
-        if (!ui::GetClassInfo(kAreaClass, &wc)) {
-            wc.name = std::u16string(kAreaClass);
-            ui::RegisterClass(wc);
-        }
-        const ui::HWND area = ui::CreateWindowEx(0, kAreaClass, u"", ui::WS_CHILD | ui::WS_VISIBLE,
-                                                 0, 0, 600, 400, main_->hwnd(), 0);
         page = std::make_unique<CountingPage>();
-        const ui::HWND hwnd = page->CreatePageWindow(area, ctx_, shell::UiLanguage());
+        const ui::HWND hwnd = ShowInPageArea(*page, 600, 400);
         ASSERT_NE(hwnd, ui::HWND{0});
-        ui::ShowWindow(main_->hwnd(), ui::SW_SHOW);
-        ui::ShowWindow(hwnd, ui::SW_SHOW);
         d = DialogDriver(hwnd);
         ASSERT_TRUE(Read());
     }
@@ -70,11 +59,7 @@ class SystemSettingsE2eTest : public E2eTest {
     // and the page takes input again.
     bool Read() {
         const int before = page->reads;
-        ui::PostMessage(page->hwnd(), vantrel::VLM_PAGE_RELOAD);
-        return srm::testing::Eventually([&] {
-            ui::PumpPending();
-            return page->reads > before && ui::IsWindowEnabled(page->hwnd());
-        });
+        return ReadPage(page->hwnd(), [&] { return page->reads > before; });
     }
 
     bool Apply() {
