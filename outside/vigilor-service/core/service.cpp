@@ -153,6 +153,13 @@ void Service::OnClientEvents(Client* c, std::uint32_t events) {
         const ssize_t n = ::recv(c->fd, buf, sizeof buf, 0);
         if (n > 0) {
             c->parser.Feed(buf, static_cast<std::size_t>(n));
+            CountInput(c);
+            if (pending_input_ > options_.max_pending_input) {
+                // Half-sent frames of many clients would otherwise hold
+                // memory without bound; this one goes over the limit.
+                DropClient(id);
+                return;
+            }
             wire::Frame frame;
             for (;;) {
                 const auto st = c->parser.Next(&frame);
@@ -164,6 +171,7 @@ void Service::OnClientEvents(Client* c, std::uint32_t events) {
                 HandleFrame(c, frame);
                 if (!FindClient(id)) return;
             }
+            CountInput(c);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -206,11 +214,18 @@ void Service::ReplyTo(const Waiter& w, int result) {
     if (Client* c = FindClient(w.client)) Reply(c, w.sequence, result);
 }
 
+void Service::CountInput(Client* c) {
+    const std::size_t now = c->parser.Buffered();
+    pending_input_ = pending_input_ - c->counted_input + now;
+    c->counted_input = now;
+}
+
 void Service::DropClient(std::uint64_t id) {
     const auto it = clients_.find(id);
     if (it == clients_.end()) return;
     std::unique_ptr<Client> c = std::move(it->second);
     clients_.erase(it);
+    pending_input_ -= c->counted_input;
     loop_.Unwatch(c->watch);
     ::close(c->fd);
     if (Printer* p = c->printer) {

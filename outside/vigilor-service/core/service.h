@@ -47,6 +47,10 @@ struct ServiceOptions {
     std::uint32_t one_way_timeout_ms = 30000;  // handing one-way data to the printer
     std::uint32_t discovery_interval_ms = 5000;
     std::size_t max_clients = 512;
+    // Bytes of unfinished frames held for all clients together; the client
+    // whose bytes go over it is dropped. Room for four frames of the largest
+    // size at once.
+    std::size_t max_pending_input = 4 * std::size_t{wire::kMaxFrameBytes};
 };
 
 class Service {
@@ -121,6 +125,7 @@ class Service {
         int fd = -1;
         EventLoop::WatchId watch = 0;
         wire::FrameParser parser;
+        std::size_t counted_input = 0;  // parser bytes in pending_input_
         std::string out;
         Printer* printer = nullptr;
         std::map<std::uint32_t, Subscription> subscriptions;
@@ -137,6 +142,8 @@ class Service {
     void ReplyTo(const Waiter& w, int result);
     void DropClient(std::uint64_t id);
     Client* FindClient(std::uint64_t id);
+    // Brings pending_input_ up to date with what `c` holds unparsed.
+    void CountInput(Client* c);
 
     void OnOpen(Client* c, const wire::Frame& f);
     void OnGet(Client* c, const wire::Frame& f);
@@ -180,6 +187,7 @@ class Service {
 
     std::map<std::u16string, std::unique_ptr<Printer>, NameLess> printers_;
     std::map<std::uint64_t, std::unique_ptr<Client>> clients_;
+    std::size_t pending_input_ = 0;  // unfinished frames of all clients
     std::uint64_t next_client_ = 1;
     std::uint32_t next_request_ = 1;
 

@@ -2,12 +2,15 @@
 // that stops answering, a client that sends nonsense, a second service, and
 // registry writes outside their place.
 
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -236,7 +239,35 @@ class RawClient {
         if (fd_ >= 0) ::close(fd_);
     }
     bool connected() const { return fd_ >= 0; }
-    void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Sends all of `bytes` (the socket does not block), or until the service
+    // has closed the connection.
+    void Send(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, 1000);
+            } else {
+                return;
+            }
+        }
+    }
+    // True once the service has read every byte sent so far.
+    bool AllRead() const {
+        int queued = 0;
+        return ::ioctl(fd_, SIOCOUTQ, &queued) == 0 && queued == 0;
+    }
+    // True once the service has closed the connection (whatever it sent).
+    bool Closed() {
+        return Eventually([&] {
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+        });
+    }
     // The result of the reply to `sequence`; nullopt when the service closed
     // the connection instead.
     std::optional<int> Result(std::uint32_t sequence) {
@@ -245,6 +276,7 @@ class RawClient {
             char buf[4096];
             const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
             if (n == 0) return true;
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return true;  // reset
             if (n > 0) parser_.Feed(buf, static_cast<std::size_t>(n));
             wire::Frame f;
             while (parser_.Next(&f) == wire::FrameParser::Status::kFrame) {
@@ -302,6 +334,40 @@ TEST_F(RobustnessTest, MalformedRequestsAreRefusedAndTheServiceGoesOn) {
         EXPECT_EQ(raw.Result(9), c.expected) << c.what;
     }
     // Still serving.
+    Handle h(env_->srm(), u"P1");
+    ASSERT_EQ(h.result(), OVSRM_OK);
+    EXPECT_TRUE(h.RefreshAndWait());
+}
+
+// Unfinished frames are held for all clients together only up to a limit:
+// the client whose bytes go over it is dropped, the others are served on.
+TEST_F(RobustnessTest, HalfSentFramesOfManyClientsAreHeldWithinALimit) {
+    // The start of a frame of the largest size: its header and `body` bytes.
+    auto frame_start = [](std::size_t body) {
+        std::string bytes = wire::Writer().Finish(wire::Type::kGet, 9);
+        const std::uint32_t length = wire::kMaxFrameBytes;
+        std::memcpy(bytes.data(), &length, sizeof length);  // little endian, as the wire
+        return bytes + std::string(body, 'x');
+    };
+    const std::size_t header = frame_start(0).size();
+    const std::size_t full_body = 4 + wire::kMaxFrameBytes - header;
+
+    // Six clients, each half a frame: three frames held.
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 6; ++i) {
+        held.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(held.back()->connected());
+        held.back()->Send(frame_start(full_body / 2));
+        ASSERT_TRUE(Eventually([&] { return held.back()->AllRead(); }));
+    }
+    // A seventh that sends all but the last byte of one goes over the limit
+    // of four.
+    RawClient greedy;
+    greedy.Send(frame_start(full_body - 1));
+    EXPECT_TRUE(greedy.Closed());
+    // The first finishes its frame and is answered (nothing is open on it).
+    held.front()->Send(std::string(full_body - full_body / 2, 'x'));
+    EXPECT_EQ(held.front()->Result(9), OVSRM_NO_PRINTER);
     Handle h(env_->srm(), u"P1");
     ASSERT_EQ(h.result(), OVSRM_OK);
     EXPECT_TRUE(h.RefreshAndWait());
