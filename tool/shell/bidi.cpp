@@ -1,14 +1,21 @@
+// Switching sibling queues' bidirectional support off and on again, with a
+// journal that lets the next Vantrel undo what a killed one left switched off.
+
 #include "tool/shell/bidi.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <fstream>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/files/files.h"
 #include "platform/paths/paths.h"
+#include "platform/sync/atom_table.h"
 #include "platform/text/text.h"
 
 namespace ov::shell {
@@ -28,25 +35,40 @@ void SwitchOn(spool::Spooler& spooler, const std::u16string& name) {
     spooler.SetPrinterW(handle.get(), *info);
 }
 
-// The pid of a journal's file name; 0 for other files.
-pid_t JournalPid(const std::string& file_name) {
-    if (file_name.rfind(kJournalPrefix, 0) != 0) return 0;
-    const std::string digits = file_name.substr(kJournalPrefix.size());
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return static_cast<pid_t>(std::stol(digits));
+// The process that wrote a journal, from its file name: "bidi-PID-START"
+// (START the process's start time, so that a later process given the same pid
+// is not taken for it), or "bidi-PID" where the start time was not known.
+// Nothing for other files.
+std::optional<sync::ProcessKey> JournalOwner(std::string_view file_name) {
+    if (!file_name.starts_with(kJournalPrefix)) return std::nullopt;
+    file_name.remove_prefix(kJournalPrefix.size());
+    const auto dash = file_name.find('-');
+    auto number = [](std::string_view digits, auto& value) {
+        if (digits.empty() || digits.size() > 19) return false;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return ec == std::errc() && end == digits.data() + digits.size();
+    };
+    sync::ProcessKey owner;
+    if (!number(file_name.substr(0, dash), owner.pid) || owner.pid <= 0) return std::nullopt;
+    if (dash != std::string_view::npos &&
+        (!number(file_name.substr(dash + 1), owner.start) || owner.start == 0))
+        return std::nullopt;
+    return owner;
 }
 
-bool ProcessRuns(pid_t pid) {
-    return ::kill(pid, 0) == 0 || errno == EPERM;
+bool StillRuns(const sync::ProcessKey& owner) {
+    if (owner.start != 0) return sync::ProcessAlive(owner);
+    return ::kill(owner.pid, 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
 
 void BidiSuspension::SetJournalDir(const std::filesystem::path& dir) {
     paths::EnsureDir(dir);
-    journal_ = dir / (std::string(kJournalPrefix) + std::to_string(::getpid()));
+    const sync::ProcessKey me = sync::CurrentProcess();
+    std::string name = std::string(kJournalPrefix) + std::to_string(me.pid);
+    if (me.start != 0) name += "-" + std::to_string(me.start);
+    journal_ = dir / name;
 }
 
 void BidiSuspension::WriteJournal() const {
@@ -60,8 +82,8 @@ void BidiSuspension::WriteJournal() const {
 void BidiSuspension::RecoverAbandoned(spool::Spooler& spooler, const std::filesystem::path& dir) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const pid_t pid = JournalPid(entry.path().filename().string());
-        if (pid <= 0 || pid == ::getpid() || ProcessRuns(pid)) continue;
+        const auto owner = JournalOwner(entry.path().filename().string());
+        if (!owner || StillRuns(*owner)) continue;
         std::ifstream in(entry.path());
         std::string line;
         while (std::getline(in, line))

@@ -10,8 +10,9 @@
 //
 // So that a Vantrel that is killed does not leave its siblings without
 // bidirectional support for good, a suspension can keep a journal: a file
-// "bidi-<pid>" listing the queues it switched off, removed after Restore.
-// The next Vantrel restores the queues of journals whose process is gone.
+// "bidi-<pid>-<start time>" listing the queues it switched off, removed after
+// Restore. The next Vantrel restores the queues of journals whose process is
+// gone, a later process given the same pid included.
 
 #include <filesystem>
 #include <string>

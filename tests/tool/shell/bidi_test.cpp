@@ -13,10 +13,13 @@
 #include <iterator>
 
 #include "platform/spooler/memory_spooler.h"
+#include "platform/sync/atom_table.h"
 #include "tests/tool/shell/test_support.h"
 
 namespace ov::shell {
 namespace {
+
+using namespace std::string_literals;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -131,7 +134,8 @@ TEST_F(BidiJournalTest, ListsTheSwitchedOffQueuesUntilRestored) {
     BidiSuspension bidi(spooler_);
     bidi.SetJournalDir(dir_);
     bidi.Suspend(u"Office", u"USB001");
-    const auto journal = dir_ / ("bidi-" + std::to_string(::getpid()));
+    const sync::ProcessKey me = sync::CurrentProcess();
+    const auto journal = dir_ / ("bidi-" + std::to_string(me.pid) + "-" + std::to_string(me.start));
     EXPECT_EQ(Read(journal), "Office Copy\n");
     bidi.Restore();
     EXPECT_FALSE(std::filesystem::exists(journal));
@@ -145,19 +149,31 @@ TEST_F(BidiJournalTest, AJournalOfAnEndedProcessIsRecovered) {
         lab.attributes = kBase;
         return lab;
     }());
+    const sync::ProcessKey me = sync::CurrentProcess();
+    ASSERT_NE(me.start, 0u);
+    const std::string pid = std::to_string(me.pid);
     const std::string dead = "bidi-" + std::to_string(EndedPid());
-    const std::string alive = "bidi-" + std::to_string(::getppid());
+    // An earlier process that had this process's pid: not this one.
+    const std::string reused = "bidi-" + pid + "-" + std::to_string(me.start - 1);
+    const std::string alive = "bidi-" + pid + "-" + std::to_string(me.start);
+    const std::string alive_by_pid = "bidi-" + std::to_string(::getppid());
     Write(dead, "Office Copy\nNo Such Queue\n");
+    Write(reused, "Office Old\n");
     Write(alive, "Lab\n");
-    Write("bidi-notapid", "Lab\n");
+    Write(alive_by_pid, "Lab\n");
+    for (const char* foreign : {"bidi-notapid", "bidi-12-", "bidi-12-x", "bidi--3"})
+        Write(foreign, "Lab\n");
 
     BidiSuspension::RecoverAbandoned(spooler_, dir_);
     EXPECT_EQ(Attributes(u"Office Copy"), kBase | kBidi);
     EXPECT_FALSE(std::filesystem::exists(dir_ / dead));
-    // The running process and the foreign file are left alone.
+    EXPECT_EQ(Attributes(u"Office Old"), kBase | kBidi);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / reused));
+    // The running processes and the foreign files are left alone.
     EXPECT_EQ(Attributes(u"Lab"), kBase);
-    EXPECT_TRUE(std::filesystem::exists(dir_ / alive));
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "bidi-notapid"));
+    for (const std::string& kept :
+         {alive, alive_by_pid, "bidi-notapid"s, "bidi-12-"s, "bidi-12-x"s, "bidi--3"s})
+        EXPECT_TRUE(std::filesystem::exists(dir_ / kept)) << kept;
 }
 
 }  // namespace
