@@ -128,6 +128,17 @@ TEST_F(ProgramTest, StartsWithoutAPrinterEndSilently) {
     }
 }
 
+// Asked for help, it says how to start it, on standard output, and ends.
+TEST_F(ProgramTest, HelpPrintsTheUsageLine) {
+    for (const char* ask : {"--help", "-h"}) {
+        Program p({ask});
+        ASSERT_TRUE(p.Wait()) << ask;
+        EXPECT_EQ(p.exit_code(), 0) << ask;
+        EXPECT_EQ(p.Stdout(), "Usage: ovtb27z /P:PRINTER | /G:MODEL [/T:TAB] [/D:PAGE]\n") << ask;
+        EXPECT_EQ(p.Stderr(), "") << ask;
+    }
+}
+
 TEST_F(ProgramTest, AnUnknownPrinterIsReportedOnce) {
     Program p({"/P:No Such Printer"});
     ASSERT_TRUE(p.Wait());
