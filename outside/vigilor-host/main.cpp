@@ -10,17 +10,21 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "outside/vigilor-host/host.h"
 #include "platform/clock/clock.h"
+#include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
 #include "platform/res/language.h"
 #include "platform/res/res.h"
@@ -87,6 +91,26 @@ bool LoadStatusWindowLibrary(Library* lib) {
         return true;
     std::fprintf(stderr, "vigilor-host: OVSW27Z.DLL (%u)\n", sys::kErrorProcNotFound);
     return false;
+}
+
+// Why the state folder, where the host's lock lives, cannot be used.
+void PrintStateFolderProblem() {
+    const std::filesystem::path dir = paths::RuntimeDir();
+    std::error_code ec;
+    std::error_code why;
+    if (!std::filesystem::exists(dir, ec))
+        why = std::make_error_code(std::errc::no_such_file_or_directory);
+    else if (!std::filesystem::is_directory(dir, ec))
+        why = std::make_error_code(std::errc::not_a_directory);
+    else if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        why = std::error_code(errno, std::generic_category());
+    else
+        why = std::make_error_code(std::errc::io_error);
+    std::fprintf(
+        stderr, "vigilor-host: %s\n",
+        text::ToUtf8(text::Format(Text(g_lang, ids::str::kHostStateFolder),
+                                  {text::FromUtf8(dir.string()), text::FromUtf8(why.message())}))
+            .c_str());
 }
 
 // ------------------------------------------------------------------ a second vigilor-host
@@ -200,9 +224,16 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
-    // One host per user: a second one hands its request over.
+    // One host per user: a second one hands its request over. Without a
+    // state folder to hold that lock there is no telling, and nothing to
+    // hand over to.
     sync::NamedMutex instance = sync::NamedMutex::Create(kInstanceMutex);
     const sync::WaitResult taken = instance.Take(0);
+    if (!instance || taken == sync::WaitResult::kFailed) {
+        signals.Default();
+        PrintStateFolderProblem();
+        return kExitFailed;
+    }
     if (taken != sync::WaitResult::kSignaled && taken != sync::WaitResult::kAbandoned) {
         signals.Default();
         return Forward(cmd);

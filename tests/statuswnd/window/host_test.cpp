@@ -4,6 +4,7 @@
 // host after it ended its status windows. The host's icon in the notification
 // area is driven in this process, with a stand-in for the library.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,8 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,8 +30,8 @@
 #include "platform/spooler/spooler_config.h"
 #include "platform/text/text.h"
 #include "platform/ui/tray.h"
-#include "tests/statuswnd/fakes.h"
 #include "tests/platform/ui/testing/harness.h"
+#include "tests/statuswnd/fakes.h"
 
 extern char** environ;
 
@@ -419,6 +422,52 @@ TEST_F(HostProgramTest, AWindowTheUserMayNotSeeIsNotShown) {
     EXPECT_EQ(Run({"--show", "Office"}), kExitNotShown);
     ASSERT_EQ(::kill(host_, SIGINT), 0);
     EXPECT_EQ(Wait(host_), kExitOk);
+}
+
+// A state folder that cannot hold the host's lock is named as the cause,
+// whether this is meant as the first host or a second invocation; it is not
+// taken for a running host that does not answer.
+TEST_F(HostProgramTest, AnUnusableStateFolderIsNamedAtOnce) {
+    // The same set-up, but "run" is a file where the state folder should be.
+    const fs::path root = scope_.root() / "broken";
+    fs::create_directories(root);
+    for (const char* part : {"registry", "spooler"})
+        if (fs::exists(scope_.root() / part))
+            fs::copy(scope_.root() / part, root / part, fs::copy_options::recursive);
+    std::ofstream(root / "run") << "not a folder\n";
+    const fs::path err = scope_.root() / "host.err";
+    const std::string program = (app_ / "bin" / "vigilor-host").string();
+
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--show", "Office"}}) {
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text = {"OVROOT=" + root.string(), "OV_UI=headless"};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "OVROOT=", 7) != 0 && std::strncmp(*e, "OV_UI=", 6) != 0)
+                env_text.emplace_back(*e);
+        std::vector<char*> env;
+        for (auto& e : env_text)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(Wait(pid), kExitFailed) << args.size();
+        std::ifstream in(err);
+        const std::string said((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(said, "vigilor-host: The state folder " + (root / "run").string() +
+                            " cannot be used: Not a directory\n")
+            << args.size();
+    }
 }
 
 }  // namespace
