@@ -10,7 +10,6 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -96,16 +95,8 @@ bool LoadStatusWindowLibrary(Library* lib) {
 // Why the state folder, where the host's lock lives, cannot be used.
 void PrintStateFolderProblem() {
     const std::filesystem::path dir = paths::RuntimeDir();
-    std::error_code ec;
-    std::error_code why;
-    if (!std::filesystem::exists(dir, ec))
-        why = std::make_error_code(std::errc::no_such_file_or_directory);
-    else if (!std::filesystem::is_directory(dir, ec))
-        why = std::make_error_code(std::errc::not_a_directory);
-    else if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        why = std::error_code(errno, std::generic_category());
-    else
-        why = std::make_error_code(std::errc::io_error);
+    std::error_code why = paths::WhyUnusable(dir);
+    if (!why) why = std::make_error_code(std::errc::io_error);  // usable, yet no lock
     std::fprintf(
         stderr, "vigilor-host: %s\n",
         text::ToUtf8(text::Format(Text(g_lang, ids::str::kHostStateFolder),

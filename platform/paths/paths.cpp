@@ -1,7 +1,9 @@
 #include "platform/paths/paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -51,6 +53,16 @@ bool EnsureDir(const std::filesystem::path& dir) {
     if (!EnsureDir(dir.parent_path())) return false;
     if (::mkdir(dir.c_str(), 0700) == 0) return true;
     return std::filesystem::is_directory(dir, ec);
+}
+
+std::error_code WhyUnusable(const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec))
+        return ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!std::filesystem::is_directory(dir, ec))
+        return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return {errno, std::generic_category()};
+    return {};
 }
 
 }  // namespace ov::paths

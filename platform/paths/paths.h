@@ -5,6 +5,7 @@
 // Without it the user's XDG folders are used.
 
 #include <filesystem>
+#include <system_error>
 
 namespace ov::paths {
 
@@ -21,5 +22,8 @@ std::filesystem::path RuntimeDir();
 // Creates `dir` and its parents when missing (mode 0700 for new folders).
 // Returns false when it cannot be created.
 bool EnsureDir(const std::filesystem::path& dir);
+// Why `dir` cannot hold files: missing, not a folder, or not writable for
+// this process; no error when it can.
+std::error_code WhyUnusable(const std::filesystem::path& dir);
 
 }  // namespace ov::paths

@@ -1,4 +1,11 @@
+// The Vantrel program: its start for a printer or a model, the single
+// instance per printer, and the run of its main window.
+
 #include "tool/shell/vantrel_app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/paths/paths.h"
 #include "platform/text/text.h"
@@ -170,6 +177,18 @@ int VantrelApp::Run(std::u16string_view command_line) {
     const UiLanguage language = Language();
 
     if (!CheckSingleInstance(printer)) {
+        // No lock without a usable state folder: say so rather than take it
+        // for another Vantrel serving the printer.
+        const std::filesystem::path runtime = paths::RuntimeDir();
+        if (const std::error_code why = paths::WhyUnusable(runtime)) {
+            std::fprintf(
+                stderr, "ovtb27z: %s\n",
+                text::ToUtf8(
+                    text::Format(language.LoadString(ids::str::kStateFolderUnusable),
+                                 {text::FromUtf8(runtime.string()), text::FromUtf8(why.message())}))
+                    .c_str());
+            return 1;
+        }
         if (model_mode_)
             FindRunningInstance(*atoms_, printer, InstanceAction::kForwardCommandLine,
                                 command_line_);

@@ -139,6 +139,25 @@ TEST_F(ProgramTest, HelpPrintsTheUsageLine) {
     }
 }
 
+// Without a usable state folder the printer cannot be claimed: the program
+// says why and fails, instead of ending as if another Vantrel served it.
+TEST_F(ProgramTest, AnUnusableStateFolderIsNamed) {
+    const fs::path program = ProgramBesideFakeStatusManager();
+    const fs::path root = scope_.root() / "broken";
+    fs::create_directories(root);
+    fs::copy(paths::SpoolerDir(), root / "spooler", fs::copy_options::recursive);
+    fs::copy(paths::RegistryDir(), root / "registry", fs::copy_options::recursive);
+    std::ofstream(root / "run") << "not a folder\n";
+    const std::string own_root = paths::Root().string();
+    ::setenv("OVROOT", root.c_str(), 1);  // for the program only
+    Program p({"/P:Office Printer"}, program);
+    ::setenv("OVROOT", own_root.c_str(), 1);
+    ASSERT_TRUE(p.Wait());
+    EXPECT_EQ(p.exit_code(), 1);
+    EXPECT_EQ(p.Stderr(), "ovtb27z: The state folder " + (root / "run").string() +
+                              " cannot be used: Not a directory\n");
+}
+
 TEST_F(ProgramTest, AnUnknownPrinterIsReportedOnce) {
     Program p({"/P:No Such Printer"});
     ASSERT_TRUE(p.Wait());
