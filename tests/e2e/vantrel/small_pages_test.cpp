@@ -118,6 +118,17 @@ TEST_F(SmallPagesE2eTest, AltitudeIsHeldAndReadBack) {
     EXPECT_EQ(d.Text(ctl::kAltitudeList), u"2000 meters");
 }
 
+// The printer's options hold "MPC": the report tab's TCP/IP page shows the
+// wired set, its addresses turned from the printer's host-order hexadecimal.
+TEST_F(SmallPagesE2eTest, TcpIpReportShowsTheWiredSet) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kTcpIpSettingsReportPage));
+    EXPECT_EQ(d.Text(ctl::kTcpIpModeValue), u"DHCP");
+    EXPECT_EQ(d.Text(ctl::kTcpIpAddressValue), u"192.168.1.100");
+    EXPECT_EQ(d.Text(ctl::kTcpIpMaskValue), u"255.255.255.0");
+    EXPECT_EQ(d.Text(ctl::kTcpIpGatewayValue), u"192.168.1.1");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(SmallPagesE2eTest, LightLabelsAloneSendsOneLine) {
     ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kPaperDensityPage));
     ASSERT_TRUE(d.SelectText(ctl::kLabelDensityList, u"Light"));

@@ -224,6 +224,60 @@ TEST_F(AdjustAltitudeTest, FailedReadShowsZeroOnADisabledList) {
         EXPECT_FALSE(d.Enabled(id)) << id;
 }
 
+// ---------------------------------------------------------------- TCP/IP Settings (report tab)
+
+class TcpIpReportTest : public ValuePageTest {
+  protected:
+    static constexpr char16_t kTcpIp[] = u"@PJL INFO IWATCPIP\r\n";
+
+    std::vector<std::u16string> Shown() const {
+        return {d.Text(ctl::kTcpIpModeValue), d.Text(ctl::kTcpIpAddressValue),
+                d.Text(ctl::kTcpIpMaskValue), d.Text(ctl::kTcpIpGatewayValue)};
+    }
+};
+
+// "MPC" in the options shows the wired set, any other options the wireless
+// one; what the printer reports beyond the rules is shown as it reads.
+TEST_F(TcpIpReportTest, ShowsTheSetTheOptionsChoose) {
+    constexpr std::string_view kBothSets =
+        "IPMODE=DHCP\r\nIPADDRESS=c0a80001\r\nSNMADDRESS=ffffff00\r\n"
+        "GTWADDRESS=c0a800fe\r\nWLIPMODE=MANUAL\r\nWLIPADDRESS=0a000001\r\n"
+        "WLSNMADDRESS=ff000000\r\nWLGTWADDRESS=0a0000fe";
+    struct Case {
+        std::string_view options;
+        std::string_view body;
+        Texts shown;
+    };
+    const Case cases[] = {
+        {"DUPLEX MPC", kBothSets, {u"DHCP", u"192.168.0.1", u"255.255.255.0", u"192.168.0.254"}},
+        {"DUPLEX", kBothSets, {u"Panel", u"10.0.0.1", u"255.0.0.0", u"10.0.0.254"}},
+        // An unknown mode and an address the printer left empty are unknown;
+        // text that is not hexadecimal reads as far as it is.
+        {"MPC",
+         "IPMODE=STATIC\r\nIPADDRESS=\r\nSNMADDRESS=zz\r\nGTWADDRESS=c0a8zz01\r\n",
+         {u"--", u"--", u"0.0.0.0", u"0.0.192.168"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        printer_.bodies[kOptions] = std::string(c.options);
+        printer_.bodies[kTcpIp] = std::string(c.body);
+        ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsReportPage));
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(d.Text(ctl::kTcpIpModeLabel), u"IP Address Mode");
+        EXPECT_EQ(d.Text(ctl::kTcpIpGatewayLabel), u"Gateway Address");
+        EXPECT_TRUE(TakeBoxes().empty());
+    }
+}
+
+// After a failed read nothing is known: every value shows "--", never an
+// address of 0.0.0.0 the printer does not have.
+TEST_F(TcpIpReportTest, FailedReadShowsNoAddress) {
+    printer_.bodies[kTcpIp] = "IPMODE=DHCP";
+    ASSERT_TRUE(OpenFailing(ids::dlg::kTcpIpSettingsReportPage, ctl::kTcpIpAddressValue));
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+    EXPECT_EQ(Shown(), (Texts{u"--", u"--", u"--", u"--"}));
+}
+
 // ---------------------------------------------------------------- Non-Orvo Toner
 
 class NonOrvoTonerTest : public ValuePageTest {
