@@ -10,6 +10,7 @@
 #include "tool/pages/reports_page.h"
 #include "tool/pages/system_settings_page.h"
 #include "tool/pages/tcpip_report_page.h"
+#include "tool/pages/tcpip_settings_page.h"
 
 namespace ov::pages {
 
@@ -38,6 +39,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<ReportsPage>(services);
         case ids::dlg::kTcpIpSettingsReportPage:
             return std::make_unique<TcpIpReportPage>(services);
+        case ids::dlg::kTcpIpSettingsPage:
+            return std::make_unique<TcpIpSettingsPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }
