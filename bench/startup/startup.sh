@@ -31,8 +31,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
 # The pages the bench opens: dialog id -> tab, and how many queries its read makes.
-declare -A PAGE_TAB=([103]=0 [105]=0 [109]=1 [110]=1 [111]=1 [113]=1 [114]=1 [115]=1 [116]=1)
-declare -A PAGE_QUERIES=([103]=1 [105]=1 [109]=2 [110]=1 [111]=1 [113]=1 [114]=1 [115]=1 [116]=1)
+declare -A PAGE_TAB=([103]=0 [105]=0 [106]=0 [109]=1 [110]=1 [111]=1 [113]=1 [114]=1 [115]=1 [116]=1 [117]=1)
+declare -A PAGE_QUERIES=([103]=1 [105]=1 [106]=1 [109]=2 [110]=1 [111]=1 [113]=1 [114]=1 [115]=1 [116]=1 [117]=1)
 PAGE_NAMES="${!PAGE_TAB[*]}"
 
 runs=3

@@ -9,6 +9,8 @@
 #include "tool/pages/printer_info_page.h"
 #include "tool/pages/reports_page.h"
 #include "tool/pages/system_settings_page.h"
+#include "tool/pages/tcpip_report_page.h"
+#include "tool/pages/tcpip_settings_page.h"
 
 namespace ov::pages {
 
@@ -35,6 +37,10 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<NonOrvoTonerPage>(services);
         case ids::dlg::kReportsPage:
             return std::make_unique<ReportsPage>(services);
+        case ids::dlg::kTcpIpSettingsReportPage:
+            return std::make_unique<TcpIpReportPage>(services);
+        case ids::dlg::kTcpIpSettingsPage:
+            return std::make_unique<TcpIpSettingsPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

@@ -118,6 +118,40 @@ TEST_F(SmallPagesE2eTest, AltitudeIsHeldAndReadBack) {
     EXPECT_EQ(d.Text(ctl::kAltitudeList), u"2000 meters");
 }
 
+// The printer's options hold "MPC": the report tab's TCP/IP page shows the
+// wired set, its addresses turned from the printer's host-order hexadecimal.
+TEST_F(SmallPagesE2eTest, TcpIpReportShowsTheWiredSet) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kTcpIpSettingsReportPage));
+    EXPECT_EQ(d.Text(ctl::kTcpIpModeValue), u"DHCP");
+    EXPECT_EQ(d.Text(ctl::kTcpIpAddressValue), u"192.168.1.100");
+    EXPECT_EQ(d.Text(ctl::kTcpIpMaskValue), u"255.255.255.0");
+    EXPECT_EQ(d.Text(ctl::kTcpIpGatewayValue), u"192.168.1.1");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Panel with an address sets the printer's wired set, all four values once;
+// 127.0.0.1 is refused before anything is sent.
+TEST_F(SmallPagesE2eTest, TcpIpPanelAddressIsSetOnce) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kTcpIpSettingsPage));
+    ASSERT_TRUE(d.SelectText(ctl::kIpModeList, u"Panel"));
+    for (int f = 0; f < 4; ++f)
+        ASSERT_TRUE(d.SetIpField(ctl::kIpAddressField, f, f == 0 ? 127 : 1));
+    ASSERT_TRUE(Click(ctl::kApplyButton));
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kIllegalAddress)});
+    EXPECT_TRUE(Events("IWASETTCPIP").empty());
+
+    const int address[] = {192, 168, 1, 50};
+    for (int f = 0; f < 4; ++f)
+        ASSERT_TRUE(d.SetIpField(ctl::kIpAddressField, f, address[f]));
+    ASSERT_TRUE(Click(ctl::kApplyButton));
+    std::vector<std::string> taken;
+    for (const std::string& e : Events("IWASETTCPIP"))
+        taken.push_back(e.substr(e.find("IWASETTCPIP")));
+    EXPECT_EQ(taken, (std::vector<std::string>{
+                         "IWASETTCPIP IPMODE=MANUAL", "IWASETTCPIP IPADDRESS=c0a80132",
+                         "IWASETTCPIP SNMADDRESS=ffffff00", "IWASETTCPIP GTWADDRESS=c0a80101"}));
+}
+
 TEST_F(SmallPagesE2eTest, LightLabelsAloneSendsOneLine) {
     ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kPaperDensityPage));
     ASSERT_TRUE(d.SelectText(ctl::kLabelDensityList, u"Light"));

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
+#include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 #include "resources/vantrel_ids.h"
 #include "tests/tool/pages/windows/pagewin_fixture.h"
@@ -222,6 +224,247 @@ TEST_F(AdjustAltitudeTest, FailedReadShowsZeroOnADisabledList) {
     EXPECT_EQ(d.Text(ctl::kAltitudeList), u"0 meter");
     for (int id : {ctl::kAltitudeLabel, ctl::kApplyButton, ctl::kRestartButton})
         EXPECT_FALSE(d.Enabled(id)) << id;
+}
+
+// ---------------------------------------------------------------- TCP/IP Settings (report tab)
+
+class TcpIpReportTest : public ValuePageTest {
+  protected:
+    static constexpr char16_t kTcpIp[] = u"@PJL INFO IWATCPIP\r\n";
+
+    std::vector<std::u16string> Shown() const {
+        return {d.Text(ctl::kTcpIpModeValue), d.Text(ctl::kTcpIpAddressValue),
+                d.Text(ctl::kTcpIpMaskValue), d.Text(ctl::kTcpIpGatewayValue)};
+    }
+};
+
+// "MPC" in the options shows the wired set, any other options the wireless
+// one; what the printer reports beyond the rules is shown as it reads.
+TEST_F(TcpIpReportTest, ShowsTheSetTheOptionsChoose) {
+    constexpr std::string_view kBothSets =
+        "IPMODE=DHCP\r\nIPADDRESS=c0a80001\r\nSNMADDRESS=ffffff00\r\n"
+        "GTWADDRESS=c0a800fe\r\nWLIPMODE=MANUAL\r\nWLIPADDRESS=0a000001\r\n"
+        "WLSNMADDRESS=ff000000\r\nWLGTWADDRESS=0a0000fe";
+    struct Case {
+        std::string_view options;
+        std::string_view body;
+        Texts shown;
+    };
+    const Case cases[] = {
+        {"DUPLEX MPC", kBothSets, {u"DHCP", u"192.168.0.1", u"255.255.255.0", u"192.168.0.254"}},
+        {"DUPLEX", kBothSets, {u"Panel", u"10.0.0.1", u"255.0.0.0", u"10.0.0.254"}},
+        // An unknown mode and an address the printer left empty are unknown;
+        // text that is not hexadecimal reads as far as it is.
+        {"MPC",
+         "IPMODE=STATIC\r\nIPADDRESS=\r\nSNMADDRESS=zz\r\nGTWADDRESS=c0a8zz01\r\n",
+         {u"--", u"--", u"0.0.0.0", u"0.0.192.168"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        printer_.bodies[kOptions] = std::string(c.options);
+        printer_.bodies[kTcpIp] = std::string(c.body);
+        ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsReportPage));
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(d.Text(ctl::kTcpIpModeLabel), u"IP Address Mode");
+        EXPECT_EQ(d.Text(ctl::kTcpIpGatewayLabel), u"Gateway Address");
+        EXPECT_TRUE(TakeBoxes().empty());
+    }
+}
+
+// After a failed read nothing is known: every value shows "--", never an
+// address of 0.0.0.0 the printer does not have.
+TEST_F(TcpIpReportTest, FailedReadShowsNoAddress) {
+    printer_.bodies[kTcpIp] = "IPMODE=DHCP";
+    ASSERT_TRUE(OpenFailing(ids::dlg::kTcpIpSettingsReportPage, ctl::kTcpIpAddressValue));
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+    EXPECT_EQ(Shown(), (Texts{u"--", u"--", u"--", u"--"}));
+}
+
+// ---------------------------------------------------------------- TCP/IP Settings (maintenance
+// tab)
+
+class TcpIpSettingsTest : public ValuePageTest {
+  protected:
+    static constexpr char16_t kTcpIp[] = u"@PJL INFO IWATCPIP\r\n";
+
+    TcpIpSettingsTest() { Hold(Sets("DHCP", "c0a80164", "ffffff00", "c0a80101")); }
+
+    // A block whose wired and wireless sets hold the same values.
+    static std::string Sets(std::string_view mode, std::string_view address, std::string_view mask,
+                            std::string_view gateway) {
+        return Set("", mode, address, mask, gateway) + "\r\n" +
+               Set("WL", mode, address, mask, gateway);
+    }
+    static std::string Set(std::string_view prefix, std::string_view mode, std::string_view address,
+                           std::string_view mask, std::string_view gateway) {
+        const std::string p(prefix);
+        return p + "IPMODE=" + std::string(mode) + "\r\n" + p +
+               "IPADDRESS=" + std::string(address) + "\r\n" + p +
+               "SNMADDRESS=" + std::string(mask) + "\r\n" + p +
+               "GTWADDRESS=" + std::string(gateway);
+    }
+    void Hold(std::string block) { printer_.bodies[kTcpIp] = std::move(block); }
+
+    bool TypeAddress(int control, std::array<int, 4> parts) {
+        for (int f = 0; f < 4; ++f)
+            if (!d.SetIpField(control, f, parts[static_cast<std::size_t>(f)])) return false;
+        return true;
+    }
+    std::u16string Address(int control) const { return ui::ipaddr::GetText(d.Item(control)); }
+    bool AddressGroupEnabled() const {
+        return d.Enabled(ctl::kIpAddressField) && d.Enabled(ctl::kSubnetMaskField) &&
+               d.Enabled(ctl::kGatewayField);
+    }
+};
+
+// Panel with a new address sends the mode and all three addresses of the set
+// the options choose, and the read-back shows what the printer took.
+TEST_F(TcpIpSettingsTest, PanelSendsAllThreeAddressesOfTheChosenSet) {
+    struct Case {
+        std::string_view options;
+        std::u16string_view prefix;
+    };
+    for (const Case& c : {Case{"DUPLEX MPC", u""}, Case{"DUPLEX", u"WL"}}) {
+        SCOPED_TRACE(c.options);
+        printer_.bodies[kOptions] = std::string(c.options);
+        Hold(Sets("DHCP", "c0a80164", "ffffff00", "c0a80101"));
+        ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsPage));
+        EXPECT_FALSE(AddressGroupEnabled());
+        ASSERT_TRUE(d.SelectText(ctl::kIpModeList, u"Panel"));
+        EXPECT_TRUE(AddressGroupEnabled());
+        ASSERT_TRUE(TypeAddress(ctl::kIpAddressField, {192, 168, 0, 10}));
+        Hold(Sets("MANUAL", "c0a8000a", "ffffff00", "c0a80101"));
+        ASSERT_TRUE(Apply());
+        const std::u16string p(c.prefix);
+        // The printer is offered a restart, which takes the new address.
+        EXPECT_EQ(OneWay(), (Texts{u"@PJL IWASETTCPIP " + p + u"IPMODE=MANUAL\r\n" +
+                                       u"@PJL IWASETTCPIP " + p + u"IPADDRESS=c0a8000a\r\n" +
+                                       u"@PJL IWASETTCPIP " + p + u"SNMADDRESS=ffffff00\r\n" +
+                                       u"@PJL IWASETTCPIP " + p + u"GTWADDRESS=c0a80101\r\n",
+                                   u"@PJL REBOOT\r\n"}));
+        EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kAskRestart)});
+        EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+        EXPECT_EQ(Address(ctl::kIpAddressField), u"192.168.0.10");
+    }
+}
+
+// A wrong address, mask or gateway for Panel: its message, the focus on it,
+// nothing sent. 0.0.0.0 is no address for a printer set at the panel.
+TEST_F(TcpIpSettingsTest, WrongAddressIsReportedAndNothingSent) {
+    struct Case {
+        int control;
+        std::array<int, 4> parts;
+        std::uint32_t message;
+    };
+    const Case cases[] = {
+        {ctl::kIpAddressField, {127, 0, 0, 1}, ids::str::kIllegalAddress},
+        {ctl::kIpAddressField, {0, 0, 0, 0}, ids::str::kIllegalAddress},
+        {ctl::kSubnetMaskField, {255, 255, 255, 255}, ids::str::kIllegalMask},
+        {ctl::kSubnetMaskField, {255, 0, 255, 0}, ids::str::kIllegalMask},
+        {ctl::kGatewayField, {127, 0, 0, 254}, ids::str::kIllegalGateway},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsPage));
+        ASSERT_TRUE(d.SelectText(ctl::kIpModeList, u"Panel"));
+        ASSERT_TRUE(TypeAddress(c.control, c.parts));
+        ASSERT_TRUE(Apply());
+        EXPECT_TRUE(OneWay().empty());
+        EXPECT_EQ(TakeBoxes(), Texts{Text(c.message)});
+        EXPECT_EQ(ui::GetFocus(), d.Item(c.control));
+        EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+    }
+}
+
+// Panel re-sends the addresses the printer holds; one of them that breaks
+// its rule stops the apply with its message instead of leaving its line out.
+TEST_F(TcpIpSettingsTest, HeldAddressIsCheckedWhenPanelResendsIt) {
+    struct Case {
+        std::string block;
+        std::uint32_t message;
+    };
+    const Case cases[] = {
+        {Sets("DHCP", "c0a80164", "ffffffff", "c0a80101"), ids::str::kIllegalMask},
+        {Sets("DHCP", "", "", ""), ids::str::kIllegalAddress},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        Hold(c.block);
+        ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsPage));
+        ASSERT_TRUE(d.SelectText(ctl::kIpModeList, u"Panel"));
+        ASSERT_TRUE(Apply());
+        EXPECT_TRUE(OneWay().empty());
+        EXPECT_EQ(TakeBoxes(), Texts{Text(c.message)});
+    }
+}
+
+// The read-back is compared with the set that was sent: a printer that kept
+// its wired set fails the apply even though its wireless set holds exactly
+// what was sent, and the change stays for the next Apply.
+TEST_F(TcpIpSettingsTest, PrinterKeepingTheSentSetIsAFailure) {
+    Hold(Set("", "DHCP", "c0a80164", "ffffff00", "c0a80101") + "\r\n" +
+         Set("WL", "MANUAL", "c0a8000a", "ffffff00", "c0a80101"));
+    ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsPage));
+    ASSERT_TRUE(d.SelectText(ctl::kIpModeList, u"Panel"));
+    ASSERT_TRUE(TypeAddress(ctl::kIpAddressField, {192, 168, 0, 10}));
+    ASSERT_TRUE(Apply());
+    const Texts sent = OneWay();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(),
+              u"@PJL IWASETTCPIP IPMODE=MANUAL\r\n"
+              u"@PJL IWASETTCPIP IPADDRESS=c0a8000a\r\n"
+              u"@PJL IWASETTCPIP SNMADDRESS=ffffff00\r\n"
+              u"@PJL IWASETTCPIP GTWADDRESS=c0a80101\r\n");
+    const Texts boxes = TakeBoxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), Text(ids::str::kSendFailed)), 1);
+    EXPECT_TRUE(d.Enabled(ctl::kApplyButton));
+    ASSERT_TRUE(Apply());
+    ASSERT_FALSE(OneWay().empty());
+    EXPECT_EQ(OneWay().front(), sent.front());
+}
+
+// The address group follows the mode of the chosen set only; an unknown mode
+// shows no selection and sends no mode line, and an address the printer
+// wrote in no readable form is not sent back while nobody edits it.
+TEST_F(TcpIpSettingsTest, ShowsAndKeepsTheChosenSet) {
+    struct Case {
+        std::string_view options;
+        bool group_enabled;
+    };
+    Hold(Set("", "MANUAL", "c0a80164", "ffffff00", "c0a80101") + "\r\n" +
+         Set("WL", "DHCP", "c0a80165", "ffffff00", "c0a80101"));
+    for (const Case& c : {Case{"MPC", true}, Case{"DUPLEX", false}}) {
+        SCOPED_TRACE(c.options);
+        printer_.bodies[kOptions] = std::string(c.options);
+        ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsPage));
+        EXPECT_EQ(d.Text(ctl::kIpModeList), c.group_enabled ? u"Panel" : u"DHCP");
+        EXPECT_EQ(AddressGroupEnabled(), c.group_enabled);
+    }
+
+    printer_.bodies[kOptions] = "MPC";
+    Hold(Set("", "STATIC", "c0a80164", "ffffff00", "c0a80101"));
+    ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsPage));
+    EXPECT_EQ(d.ComboSelection(ctl::kIpModeList), -1);
+    EXPECT_FALSE(AddressGroupEnabled());
+
+    Hold(Set("", "MANUAL", "zz", "ffffff00", "c0a80101"));
+    ASSERT_TRUE(Open(ids::dlg::kTcpIpSettingsPage));
+    EXPECT_EQ(Address(ctl::kIpAddressField), u"0.0.0.0");
+    ASSERT_TRUE(TypeAddress(ctl::kSubnetMaskField, {255, 255, 0, 0}));
+    ASSERT_TRUE(Apply());
+    ASSERT_FALSE(OneWay().empty());
+    EXPECT_EQ(OneWay().front(), u"@PJL IWASETTCPIP SNMADDRESS=ffff0000\r\n");
+}
+
+TEST_F(TcpIpSettingsTest, FailedReadShowsEmptyAddressesOnDisabledControls) {
+    Hold("IPMODE=DHCP");
+    ASSERT_TRUE(OpenFailing(ids::dlg::kTcpIpSettingsPage, ctl::kIpModeList));
+    EXPECT_EQ(TakeBoxes(), Texts{Text(ids::str::kQueryFailed)});
+    for (int id : {ctl::kIpAddressField, ctl::kSubnetMaskField, ctl::kGatewayField}) {
+        EXPECT_EQ(Address(id), u"0.0.0.0") << id;
+        EXPECT_FALSE(d.Enabled(id)) << id;
+    }
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
 }
 
 // ---------------------------------------------------------------- Non-Orvo Toner
