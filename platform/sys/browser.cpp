@@ -276,8 +276,10 @@ std::vector<std::vector<std::u16string>> BrowserVariableCommands(std::string_vie
                 }
             }
             argv.push_back(arg + text::FromUtf8(literal));
+            // The address never becomes the program.
+            if (argv.size() == 1 && used) break;
         }
-        if (argv.empty()) continue;
+        if (argv.empty() || (argv.size() == 1 && used)) continue;
         if (!used) argv.emplace_back(url);
         commands.push_back(std::move(argv));
     }
@@ -286,8 +288,10 @@ std::vector<std::vector<std::u16string>> BrowserVariableCommands(std::string_vie
 
 std::optional<std::vector<std::u16string>> DesktopFileCommand(std::string_view contents,
                                                               std::u16string_view url) {
-    if (auto hidden = KeyFileValue(contents, kDesktopEntryGroup, "Hidden"); hidden == "true")
-        return std::nullopt;
+    // A hidden entry is a removed one; a terminal program would need a
+    // terminal this process does not have, and xdg-open knows how to give it one.
+    for (std::string_view flag : {"Hidden", "Terminal"})
+        if (KeyFileValue(contents, kDesktopEntryGroup, flag) == "true") return std::nullopt;
     auto exec = KeyFileValue(contents, kDesktopEntryGroup, "Exec");
     if (!exec) return std::nullopt;
     auto words = SplitExec(UnescapeValue(*exec));

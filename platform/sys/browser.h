@@ -54,18 +54,19 @@ struct BrowserCommand {
 // The commands of $BROWSER for `url`: the value is a list of commands
 // separated by ":", each split into words at blanks. "%s" in a word is the
 // address and "%%" a percent sign; a command without "%s" gets the address
-// appended as its last argument. Empty commands are skipped.
+// appended as its last argument. Empty commands are skipped, and so is one
+// whose program word holds "%s".
 std::vector<std::vector<std::u16string>> BrowserVariableCommands(std::string_view value,
                                                                  std::u16string_view url);
 
 // The argument vector of a desktop file's Exec line for `url`, or nothing when
 // the file is not usable: no [Desktop Entry] group, no Exec key, Hidden=true,
-// or an Exec line that does not parse (an unterminated quote, a program word
-// that is empty or holds a field code). The line is split by the desktop-entry quoting rules; "%u"
-// and
-// "%U" become the address, "%%" a percent sign, and the other field codes are
-// dropped (an argument made only of one disappears). A line without "%u",
-// "%U", "%f" or "%F" gets the address appended.
+// Terminal=true, or an Exec line that does not parse (an unterminated quote, a
+// program word that is empty or holds a field code). The line is split by the
+// desktop-entry quoting rules; "%u" and "%U" become the address, "%%" a
+// percent sign, and the other field codes are dropped (an argument made only
+// of one disappears). A line without "%u", "%U", "%f" or "%F" gets the
+// address appended.
 std::optional<std::vector<std::u16string>> DesktopFileCommand(std::string_view contents,
                                                               std::u16string_view url);
 

@@ -367,6 +367,8 @@ TEST(BrowserVariableTest, EachCommandGetsTheAddressAsOneArgument) {
         {"  my-browser   --new-tab=%s  ", {{u"my-browser", u"--new-tab=" + url}}},
         {"a:b %s", {{u"a", url}, {u"b", url}}},
         {"::  :", {}},
+        // The address is never the program.
+        {"%s:x%s --y:ok", {{u"ok", url}}},
         {"w3m 100%% %s", {{u"w3m", u"100%", url}}},
         // A shell would run the second command; here it is only an argument.
         {"echo;rm -rf", {{u"echo;rm", u"-rf", url}}},
@@ -397,6 +399,7 @@ TEST(DesktopFileTest, ExecIsSplitByTheQuotingRulesAndTheAddressIsOneArgument) {
         {"[Desktop Entry]\nExec=\"unterminated %u\n", std::nullopt},
         {"[Desktop Entry]\nName=No command\n", std::nullopt},
         {"[Desktop Entry]\nExec=firefox %u\nHidden=true\n", std::nullopt},
+        {"[Desktop Entry]\nExec=w3m %u\nTerminal=true\n", std::nullopt},
         // The program word never takes a field code: not the address, not nothing.
         {"[Desktop Entry]\nExec=%i %u\n", std::nullopt},
         {"[Desktop Entry]\nExec=%u --x\n", std::nullopt},
