@@ -17,6 +17,7 @@
 #include "platform/sys/shell.h"
 #include "platform/sys/sound.h"
 #include "platform/text/text.h"
+#include "tests/platform/scoped_env.h"
 
 namespace ov::sys {
 namespace {
@@ -39,25 +40,7 @@ class TempDir {
     fs::path path_;
 };
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ov::testing::ScopedEnv;
 
 std::u16string HelperProgram() {
     return text::FromUtf8(
