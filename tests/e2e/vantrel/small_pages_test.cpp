@@ -272,5 +272,19 @@ TEST_F(NetworkSettingsE2eTest, WithoutABrowserTheUserIsTold) {
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kNoBrowser)});
 }
 
+// A read that fails disables Display; the next one that succeeds brings it
+// back.
+TEST_F(NetworkSettingsE2eTest, DisplayComesBackWithTheNextGoodRead) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kNetworkSettingsPage));
+    Ctl({"fault", "silent"});
+    ASSERT_TRUE(ReadPage(d.hwnd(), [&] { return !page->data_acquired(); }));
+    EXPECT_FALSE(d.Enabled(ctl::kEwsDisplayButton));
+    Ctl({"fault", "none"});
+    ui::testing::ClearBoxes();
+    ASSERT_TRUE(ReadPage(d.hwnd(), [&] { return page->data_acquired(); }));
+    EXPECT_TRUE(d.Enabled(ctl::kEwsDisplayButton));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 }  // namespace
 }  // namespace ov::e2e
