@@ -7,14 +7,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/clock/clock.h"
+#include "platform/sys/browser.h"
 #include "platform/sys/library.h"
 #include "platform/sys/process.h"
 #include "platform/sys/shell.h"
 #include "platform/sys/sound.h"
 #include "platform/text/text.h"
+#include "tests/platform/scoped_env.h"
 
 namespace ov::sys {
 namespace {
@@ -37,25 +40,7 @@ class TempDir {
     fs::path path_;
 };
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using ov::testing::ScopedEnv;
 
 std::u16string HelperProgram() {
     return text::FromUtf8(
@@ -344,6 +329,190 @@ TEST(DefaultsTest, EachCanBeReplacedAndRestored) {
     EXPECT_EQ(DefaultLibraryLoader().LoadLibraryW(u"OVSRM.DLL").error(), kErrorModNotFound);
     EXPECT_EQ(loader->LoadCalls().size(), 1u);
     SetDefaultLibraryLoader(nullptr);
+}
+
+// The browser choice: $BROWSER, the default browser's desktop file, xdg-open,
+// and the start of the first candidate that starts.
+
+using Argv = std::vector<std::u16string>;
+
+constexpr std::u16string_view kUrl = u"http://127.0.0.1/setting/rptsvr.htm";
+
+TEST(BrowserVariableTest, EachCommandGetsTheAddressAsOneArgument) {
+    struct Case {
+        std::string value;
+        std::vector<Argv> expected;
+    };
+    const std::u16string url(kUrl);
+    const Case cases[] = {
+        {"firefox", {{u"firefox", url}}},
+        {"firefox %s", {{u"firefox", url}}},
+        {"  my-browser   --new-tab=%s  ", {{u"my-browser", u"--new-tab=" + url}}},
+        {"a:b %s", {{u"a", url}, {u"b", url}}},
+        {"::  :", {}},
+        // The address is never the program.
+        {"%s:x%s --y:ok", {{u"ok", url}}},
+        {"w3m 100%% %s", {{u"w3m", u"100%", url}}},
+        // A shell would run the second command; here it is only an argument.
+        {"echo;rm -rf", {{u"echo;rm", u"-rf", url}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BrowserVariableCommands(c.value, kUrl), c.expected) << c.value;
+}
+
+TEST(DesktopFileTest, ExecIsSplitByTheQuotingRulesAndTheAddressIsOneArgument) {
+    struct Case {
+        std::string contents;
+        std::optional<Argv> expected;
+    };
+    const std::u16string url(kUrl);
+    const Case cases[] = {
+        {"[Desktop Entry]\nName=Web\nExec=firefox %u\n", Argv{u"firefox", url}},
+        {"[Desktop Entry]\nExec=firefox --new-window %U\n", Argv{u"firefox", u"--new-window", url}},
+        {"[Desktop Entry]\nExec=\"/opt/my browser/run\" %i %c --x=%k %u\n",
+         Argv{u"/opt/my browser/run", u"--x=", url}},
+        // Two levels of escapes: the key file's, then the quoting's.
+        {"[Desktop Entry]\nExec=\"a\\\\\\\\b\" \"say \\\\\"hi\\\\\"\" %u\n",
+         Argv{u"a\\b", u"say \"hi\"", url}},
+        {"[Desktop Entry]\nExec=run\\sfast 50%% %f\n", Argv{u"run", u"fast", u"50%", url}},
+        {"[Desktop Entry]\nExec=plain-browser\n", Argv{u"plain-browser", url}},
+        {"# comment\n[Desktop Entry]\r\nExec = spaced %u\r\n", Argv{u"spaced", url}},
+        {"[Desktop Action new]\nExec=wrong %u\n[Desktop Entry]\nExec=right %u\n",
+         Argv{u"right", url}},
+        {"[Desktop Entry]\nExec=\"unterminated %u\n", std::nullopt},
+        {"[Desktop Entry]\nName=No command\n", std::nullopt},
+        {"[Desktop Entry]\nExec=firefox %u\nHidden=true\n", std::nullopt},
+        {"[Desktop Entry]\nExec=w3m %u\nTerminal=true\n", std::nullopt},
+        // The program word never takes a field code: not the address, not nothing.
+        {"[Desktop Entry]\nExec=%i %u\n", std::nullopt},
+        {"[Desktop Entry]\nExec=%u --x\n", std::nullopt},
+        {"[Other]\nExec=firefox %u\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopFileCommand(c.contents, kUrl), c.expected) << c.contents;
+}
+
+TEST(DesktopFileTest, DefaultIdsComeFromTheDefaultGroupAndUnsafeIdsAreRefused) {
+    EXPECT_EQ(DefaultBrowserIds("[Added Associations]\nx-scheme-handler/http=no.desktop\n"
+                                "[Default Applications]\ntext/html=html.desktop\n"
+                                "x-scheme-handler/http=a.desktop; b.desktop;\n"),
+              (std::vector<std::string>{"a.desktop", "b.desktop"}));
+    EXPECT_TRUE(DefaultBrowserIds("[Default Applications]\n").empty());
+
+    for (std::string_view id : {"firefox.desktop", "org.example.Web.desktop"})
+        EXPECT_TRUE(IsSafeDesktopId(id)) << id;
+    for (std::string_view id : {"../x.desktop", "sub/x.desktop", "/abs.desktop", "x..desktop",
+                                ".desktop", "firefox", "x\n.desktop"})
+        EXPECT_FALSE(IsSafeDesktopId(id)) << id;
+}
+
+// A home with mimeapps.list and desktop files, and the environment naming it.
+class BrowserChoiceTest : public ::testing::Test {
+  protected:
+    BrowserChoiceTest() {
+        env_.Set("HOME", (dir_.path() / "home").string());
+        env_.Set("XDG_CONFIG_DIRS", (dir_.path() / "etc").string());
+        env_.Set("XDG_DATA_DIRS", (dir_.path() / "usr").string());
+    }
+
+    void Write(const fs::path& relative, const std::string& contents) const {
+        fs::create_directories((dir_.path() / relative).parent_path());
+        std::ofstream(dir_.path() / relative) << contents;
+    }
+
+    Argv Command(BrowserSource source) const {
+        for (const auto& c : BrowserCommands(env_, kUrl))
+            if (c.source == source) return c.argv;
+        return {};
+    }
+
+    TempDir dir_;
+    MapEnvironment env_;
+};
+
+TEST_F(BrowserChoiceTest, CandidatesComeInOrderAndBadDefaultsAreSkipped) {
+    Write("home/.config/mimeapps.list",
+          "[Default Applications]\n"
+          "x-scheme-handler/http=../../evil.desktop;missing.desktop;broken.desktop;"
+          "good.desktop\n");
+    Write("evil.desktop", "[Desktop Entry]\nExec=evil %u\n");
+    Write("home/.local/share/applications/broken.desktop", "[Desktop Entry]\nExec=\"x %u\n");
+    Write("usr/applications/good.desktop", "[Desktop Entry]\nExec=good %u\n");
+    env_.Set("BROWSER", "first:second %s");
+
+    const std::u16string url(kUrl);
+    const std::vector<std::pair<BrowserSource, Argv>> expected = {
+        {BrowserSource::kBrowserVariable, {u"first", url}},
+        {BrowserSource::kBrowserVariable, {u"second", url}},
+        {BrowserSource::kDefaultBrowser, {u"good", url}},
+        {BrowserSource::kXdgOpen, {u"xdg-open", url}},
+    };
+    std::vector<std::pair<BrowserSource, Argv>> commands;
+    for (const auto& c : BrowserCommands(env_, kUrl))
+        commands.emplace_back(c.source, c.argv);
+    EXPECT_EQ(commands, expected);
+}
+
+TEST_F(BrowserChoiceTest, TheUsersFilesComeFirstAndAHiddenCopyHidesTheSystemOne) {
+    const std::u16string url(kUrl);
+    Write("etc/mimeapps.list", "[Default Applications]\nx-scheme-handler/http=web.desktop\n");
+    Write("usr/applications/web.desktop", "[Desktop Entry]\nExec=system-web %u\n");
+    EXPECT_EQ(Command(BrowserSource::kDefaultBrowser), (Argv{u"system-web", url}));
+
+    Write("data/applications/web.desktop", "[Desktop Entry]\nExec=user-web %u\n");
+    env_.Set("XDG_DATA_HOME", (dir_.path() / "data").string());
+    EXPECT_EQ(Command(BrowserSource::kDefaultBrowser), (Argv{u"user-web", url}));
+
+    Write("data/applications/web.desktop", "[Desktop Entry]\nExec=user-web %u\nHidden=true\n");
+    EXPECT_TRUE(Command(BrowserSource::kDefaultBrowser).empty());
+
+    Write("home/.config/mimeapps.list",
+          "[Default Applications]\nx-scheme-handler/http=mine.desktop\n");
+    Write("usr/applications/mine.desktop", "[Desktop Entry]\nExec=mine %u\n");
+    EXPECT_EQ(Command(BrowserSource::kDefaultBrowser), (Argv{u"mine", url}));
+}
+
+// Starts only the programs it knows; records every attempt.
+class SelectiveLauncher final : public ProcessLauncher {
+  public:
+    explicit SelectiveLauncher(std::set<std::u16string> known) : known_(std::move(known)) {}
+    Result<Process> CreateProcessW(const std::vector<std::u16string>& argv,
+                                   const std::filesystem::path&) override {
+        tried.push_back(argv);
+        if (!known_.contains(argv.at(0))) return Fail(kErrorFileNotFound);
+        return Process::MakeFake(static_cast<int>(tried.size()));
+    }
+    std::vector<Argv> tried;
+
+  private:
+    std::set<std::u16string> known_;
+};
+
+TEST_F(BrowserChoiceTest, StartsTheFirstCandidateThatStartsAndRefusesBadAddresses) {
+    const std::u16string url(kUrl);
+    env_.Set("BROWSER", "gone:here");
+    SelectiveLauncher launcher({u"here", u"xdg-open"});
+    auto started = StartBrowser(launcher, env_, kUrl);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started.value().source, BrowserSource::kBrowserVariable);
+    EXPECT_EQ(launcher.tried, (std::vector<Argv>{{u"gone", url}, {u"here", url}}));
+
+    SelectiveLauncher xdg_only({u"xdg-open"});
+    env_.Set("BROWSER", "gone");
+    started = StartBrowser(xdg_only, env_, kUrl);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started.value().source, BrowserSource::kXdgOpen);
+
+    SelectiveLauncher none({});
+    EXPECT_EQ(StartBrowser(none, env_, kUrl).error(), kErrorFileNotFound);
+
+    for (std::u16string_view bad :
+         {u"http://USB 001/x", u"file:///etc/passwd", u"-http://x", u"http://a\nb/"}) {
+        SelectiveLauncher all({u"gone", u"xdg-open"});
+        EXPECT_EQ(StartBrowser(all, env_, bad).error(), kErrorInvalidParameter);
+        EXPECT_TRUE(all.tried.empty());
+    }
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include "tool/link/panel_lock.h"
 #include "tool/link/readiness.h"
 
+namespace ov::spool {
+class Spooler;
+}  // namespace ov::spool
+
 namespace ov::link {
 
 class Spooler;
@@ -117,6 +121,9 @@ struct LinkServices {
     // the pages go without.
     net::Resolver* resolver = nullptr;
     sys::ProcessLauncher* launcher = nullptr;
+    // The spooler whose port list gives a queue's address (Network
+    // Settings); none: the process's default spooler.
+    spool::Spooler* ports = nullptr;
 };
 
 }  // namespace ov::link

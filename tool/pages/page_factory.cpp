@@ -4,6 +4,7 @@
 #include "tool/pages/adjust_altitude_page.h"
 #include "tool/pages/date_time_page.h"
 #include "tool/pages/initialize_pages.h"
+#include "tool/pages/network_settings_page.h"
 #include "tool/pages/non_orvo_toner_page.h"
 #include "tool/pages/paper_density_page.h"
 #include "tool/pages/printer_info_page.h"
@@ -35,6 +36,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<InitializePrintMeterPage>(services);
         case ids::dlg::kNonOrvoTonerPage:
             return std::make_unique<NonOrvoTonerPage>(services);
+        case ids::dlg::kNetworkSettingsPage:
+            return std::make_unique<NetworkSettingsPage>(services);
         case ids::dlg::kReportsPage:
             return std::make_unique<ReportsPage>(services);
         case ids::dlg::kTcpIpSettingsReportPage:

@@ -103,6 +103,7 @@ MainWindow::MainWindow(StartValues start, UiLanguage language, MainWindowService
         app ? link::ReadPanelKey(registry, app->model_key()) : link::kDefaultPanelKey;
     link_services_.driver_name = app ? app->model_key() : std::u16string();
     link_services_.resolver = &resolver_;
+    link_services_.ports = &spooler_;
     link_services_.launcher =
         services_.launcher ? services_.launcher : &sys::DefaultProcessLauncher();
 

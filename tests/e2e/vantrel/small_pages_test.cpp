@@ -1,17 +1,23 @@
 // The small pages through the status service to the simulated printer: the
 // reports each button prints, the altitude and density the printer holds
 // after an Apply, the reset of its defaults with the restart after it, the
-// print meter set back to zero, and the printer's clock formats and zone.
+// print meter set back to zero, the printer's clock formats and zone, and the
+// web server switch with the browser that Display starts.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "platform/ui/window.h"
 #include "resources/vantrel_ids.h"
 #include "tests/e2e/vantrel/e2e_fixture.h"
+#include "tests/platform/scoped_env.h"
 #include "tool/base/messages.h"
 #include "tool/pages/page_factory.h"
 #include "tool/pages/reports_page.h"
@@ -21,9 +27,11 @@ namespace ov::e2e {
 
 namespace ids = res::vantrel;
 namespace ctl = res::vantrel::ctl;
+namespace fs = std::filesystem;
 
 namespace {
 
+using ov::testing::ScopedEnv;
 using ui::testing::DialogDriver;
 
 class SmallPagesE2eTest : public E2eTest {
@@ -222,6 +230,94 @@ TEST_F(SmallPagesE2eTest, ZoneChangeSendsTheZoneAndOneClockLine) {
     EXPECT_EQ(taken[before + 1].rfind("IWACLOCKSETTING YEAR=", 0), 0u) << taken[before + 1];
     EXPECT_NE(taken[before + 1].find(" HOUR="), std::string::npos);
     EXPECT_EQ(d.Text(ctl::kTimeZoneList), u"UTC +5:45");
+}
+
+// Display, switching and the browser: a recording browser in a folder of its own.
+class NetworkSettingsE2eTest : public SmallPagesE2eTest {
+  protected:
+    NetworkSettingsE2eTest() {
+        char tmpl[] = "/tmp/ov-network-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+    }
+    ~NetworkSettingsE2eTest() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // A browser that writes each of its arguments on a line of `record`.
+    std::string RecordingBrowser() {
+        const fs::path script = dir_ / "browser";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                              << (dir_ / "record.tmp") << "\nmv " << (dir_ / "record.tmp") << ' '
+                              << record() << '\n';
+        ::chmod(script.c_str(), 0700);
+        return script.string();
+    }
+    fs::path record() const { return dir_ / "record"; }
+    std::string Recorded() const {
+        std::ifstream in(record());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(NetworkSettingsE2eTest, DisplayHandsTheReportAddressToTheBrowserAsOneArgument) {
+    ScopedEnv browser("BROWSER", RecordingBrowser());
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kNetworkSettingsPage));
+    ASSERT_TRUE(d.Enabled(ctl::kEwsDisplayButton));
+    EXPECT_EQ(d.Checked(ctl::kEwsCheck), ui::BST_CHECKED);
+    ASSERT_TRUE(Click(ctl::kEwsDisplayButton));
+    ASSERT_TRUE(srm::testing::Eventually([&] { return fs::exists(record()); }));
+    EXPECT_EQ(Recorded(), "http://127.0.0.1/setting/rptsvr.htm\n");
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(NetworkSettingsE2eTest, SwitchingTheServerOffIsAppliedAndDisablesDisplay) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kNetworkSettingsPage));
+    ASSERT_TRUE(d.SetChecked(ctl::kEwsCheck, false));
+    // The box alone does not change what Display can show.
+    EXPECT_TRUE(d.Enabled(ctl::kEwsDisplayButton));
+    ASSERT_TRUE(Click(ctl::kApplyButton));
+    // The printer has "MPC": its wired server is switched, the wireless one
+    // is left as it was, and the read-back agrees.
+    EXPECT_EQ(Setting("IWAHTTP"), "OFF");
+    EXPECT_EQ(Setting("IWAWIRELESSHTTP"), "ON");
+    for (const std::u16string& text : BoxTexts())
+        EXPECT_NE(text, Text(ids::str::kSendFailed));
+    EXPECT_EQ(d.Checked(ctl::kEwsCheck), ui::BST_UNCHECKED);
+    EXPECT_FALSE(d.Enabled(ctl::kEwsDisplayButton));
+    EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
+}
+
+TEST_F(NetworkSettingsE2eTest, WithoutABrowserTheUserIsTold) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kNetworkSettingsPage));
+    const std::string empty = (dir_ / "none").string();
+    ScopedEnv browser("BROWSER", (dir_ / "missing").string());
+    ScopedEnv home("HOME", empty);
+    ScopedEnv config("XDG_CONFIG_DIRS", empty);
+    ScopedEnv data("XDG_DATA_DIRS", empty);
+    ScopedEnv config_home("XDG_CONFIG_HOME", empty);
+    ScopedEnv data_home("XDG_DATA_HOME", empty);
+    ScopedEnv path("PATH", empty);
+    ASSERT_TRUE(Click(ctl::kEwsDisplayButton));
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kNoBrowser)});
+}
+
+// A read that fails disables Display; the next one that succeeds brings it
+// back.
+TEST_F(NetworkSettingsE2eTest, DisplayComesBackWithTheNextGoodRead) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kNetworkSettingsPage));
+    Ctl({"fault", "silent"});
+    ASSERT_TRUE(ReadPage(d.hwnd(), [&] { return !page->data_acquired(); }));
+    EXPECT_FALSE(d.Enabled(ctl::kEwsDisplayButton));
+    Ctl({"fault", "none"});
+    ui::testing::ClearBoxes();
+    ASSERT_TRUE(ReadPage(d.hwnd(), [&] { return page->data_acquired(); }));
+    EXPECT_TRUE(d.Enabled(ctl::kEwsDisplayButton));
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 }  // namespace
