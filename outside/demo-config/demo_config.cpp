@@ -1,7 +1,10 @@
 #include "outside/demo-config/demo_config.h"
 
+#include <cstdlib>
+
 #include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
+#include "platform/res/language.h"
 #include "platform/spooler/spooler_config.h"
 #include "platform/text/text.h"
 
@@ -39,8 +42,16 @@ bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why) {
     return status.ok();
 }
 
+std::uint16_t LanguageOfUserLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return res::SupportedLanguageOfLocale(value);
+    }
+    return res::kEnglish;
+}
+
 bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
-                   const std::u16string& model, std::string* why) {
+                   const std::u16string& model, std::string* why, std::uint16_t lang_id) {
     auto& r = reg::DefaultRegistry();
     const auto dir = [&](const char* name) {
         const auto p = *name ? data_root / name : data_root;
@@ -52,10 +63,10 @@ bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string&
     // No "HELPPATH": the Vantrel then opens the help installed beside it
     // (build/help), whose folder needs no further set-up.
     const reg::LONG results[] = {
-        reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"LangID", 1033),
+        reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"LangID", lang_id),
         reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"DIRPATH", dir("")),
         reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"PrinterModel", model),
-        reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, model_key, u"LangID", 1033),
+        reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, model_key, u"LangID", lang_id),
         reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"CHARTPATH", dir("chart")),
         reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"WAVPATH", dir("wav")),
     };

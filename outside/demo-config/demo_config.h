@@ -27,11 +27,16 @@ struct DemoQueue {
 // the state root. False with `why` set on failure.
 bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why);
 
-// HKLM "SOFTWARE\Orvo\Vigilor" (LangID 1033, DIRPATH `data_root`) and the
-// per-model key of `driver` (PrinterModel, LangID, CHARTPATH and WAVPATH: the
-// folders chart and wav of `data_root`), with the folders they name created.
-// "HELPPATH" is not written, so that the Vantrel uses its installed help.
+// HKLM "SOFTWARE\Orvo\Vigilor" (LangID `lang_id`, DIRPATH `data_root`) and
+// the per-model key of `driver` (PrinterModel, LangID, CHARTPATH and WAVPATH:
+// the folders chart and wav of `data_root`), with the folders they name
+// created. "HELPPATH" is not written, so that the Vantrel uses its installed
+// help.
 bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
-                   const std::u16string& model, std::string* why);
+                   const std::u16string& model, std::string* why, std::uint16_t lang_id = 1033);
+
+// The user-interface language of the user's locale (LC_ALL, LC_MESSAGES,
+// LANG, the first one set): one of the nine, English otherwise.
+std::uint16_t LanguageOfUserLocale();
 
 }  // namespace ov::demo

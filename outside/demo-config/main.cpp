@@ -6,7 +6,9 @@
 // The queue "Orvo 7730cx Color Printer PCL6" prints to the TCP/IP port
 // "IP_127.0.0.1" (127.0.0.1, raw port N); with --usb-socket a second queue
 // "Orvo 7730cx Color Printer PCL6 (USB)" prints to "USB001", the printer's
-// local socket PATH. Data folders are made under $OVROOT/data.
+// local socket PATH. Data folders are made under $OVROOT/data. The programs
+// speak the language of the user's locale (LC_ALL, LC_MESSAGES, LANG) when it
+// is one of theirs, else English; `ovreg` changes it afterwards.
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     std::string why;
     if (!ov::demo::WriteQueues(queues, &why) ||
         !ov::demo::WriteRegistry(ov::paths::Root() / "data", ov::demo::kDemoModelDriver,
-                                 ov::demo::kDemoModel, &why)) {
+                                 ov::demo::kDemoModel, &why, ov::demo::LanguageOfUserLocale())) {
         std::fprintf(stderr, "ovdemo-config: %s\n", why.c_str());
         return 2;
     }

@@ -31,6 +31,7 @@
 #include "platform/sync/named_mutex.h"
 #include "platform/sys/library.h"
 #include "platform/text/text.h"
+#include "platform/ui/msgbox.h"
 #include "resources/statuswnd_ids.h"
 #include "statuswnd/ovsw_api.h"
 #include "statuswnd/window/user_language.h"
@@ -204,6 +205,13 @@ int main(int argc, char** argv) {
     Library lib;
     if (!LoadStatusWindowLibrary(&lib)) return kExitFailed;
     g_lang = HostLanguage();
+    ui::msgbox::SetButtonTexts({{ui::IDOK, Text(g_lang, ids::str::kBoxOk)},
+                                {ui::IDCANCEL, Text(g_lang, ids::str::kBoxCancel)},
+                                {ui::IDYES, Text(g_lang, ids::str::kBoxYes)},
+                                {ui::IDNO, Text(g_lang, ids::str::kBoxNo)}});
+    // A hive that cannot be read would show as an empty list: name it.
+    reg::HiveProblemReport("vigilor-host", Text(g_lang, ids::str::kHostRegistryFile))
+        .Check(reg::DefaultRegistry());
 
     const CommandLine cmd = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!cmd.valid) {

@@ -1,8 +1,11 @@
 #include "platform/registry/registry.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/registry/file_registry.h"
+#include "platform/text/text.h"
 
 namespace ov::reg {
 
@@ -184,6 +187,32 @@ std::shared_ptr<Registry> Exchange(std::shared_ptr<Registry> registry) {
 }
 
 }  // namespace
+
+std::vector<std::string> HiveProblems(Registry& registry) {
+    std::vector<std::string> problems;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT})
+        if (std::string why = registry.HiveError(root); !why.empty())
+            problems.push_back(std::move(why));
+    return problems;
+}
+
+HiveProblemReport::HiveProblemReport(std::string program, std::u16string format)
+    : program_(std::move(program)), format_(std::move(format)) {}
+
+std::vector<std::string> HiveProblemReport::Check(Registry& registry) {
+    std::vector<std::string> problems = HiveProblems(registry);
+    std::vector<std::string> fresh;
+    std::lock_guard lock(mutex_);
+    for (const std::string& problem : problems) {
+        if (std::find(told_.begin(), told_.end(), problem) != told_.end()) continue;
+        const std::string line = text::ToUtf8(text::Format(format_, {text::FromUtf8(problem)}));
+        std::fprintf(stderr, "%s: %s\n", program_.c_str(), line.c_str());
+        fresh.push_back(problem);
+    }
+    std::fflush(stderr);
+    told_ = std::move(problems);
+    return fresh;
+}
 
 Registry& DefaultRegistry() {
     DefaultState& s = State();

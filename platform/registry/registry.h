@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,6 +198,28 @@ LONG WriteDword(Registry& registry, HKEY root, std::u16string_view sub_key,
                 std::u16string_view name, DWORD value);
 LONG WriteString(Registry& registry, HKEY root, std::u16string_view sub_key,
                  std::u16string_view name, std::u16string_view value);
+
+// ---------------------------------------------------------------- Broken hives
+
+// Why each hive of `registry` cannot be read, one text per broken hive naming
+// its file and line (HiveError); empty when every hive reads fine.
+std::vector<std::string> HiveProblems(Registry& registry);
+
+// Tells a program's user about broken hives on standard error, each problem
+// once: "PROGRAM: TEXT" where TEXT is `format` with the problem for "%s". A
+// problem that clears and comes back is told again. Safe from any thread.
+class HiveProblemReport {
+  public:
+    HiveProblemReport(std::string program, std::u16string format);
+    // Looks at the hives now and tells what is new; returns what it told.
+    std::vector<std::string> Check(Registry& registry);
+
+  private:
+    const std::string program_;
+    const std::u16string format_;
+    std::mutex mutex_;
+    std::vector<std::string> told_;
+};
 
 // ---------------------------------------------------------------- Process default
 

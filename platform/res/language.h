@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace ov::res {
 
@@ -54,6 +55,12 @@ constexpr bool IsSupportedLanguage(std::uint32_t id) {
 // supported row; anything else, 0 included, gives 1033. So 2057 (English,
 // United Kingdom) gives 1033.
 std::uint16_t AcceptLanguage(std::uint32_t candidate);
+
+// The supported language closest to a POSIX locale name
+// ("language[_TERRITORY][.codeset][@modifier]"): the one of the same language
+// whatever the territory ("fr_CA.UTF-8" gives 1036; "nb", "nn" and "no" give
+// Norwegian), English for any other language, "C", "POSIX" or nothing.
+std::uint16_t SupportedLanguageOfLocale(std::string_view locale);
 
 // What reading one "LangID" value found: whether its key could be opened and,
 // if so, the value when it is there.

@@ -31,6 +31,7 @@ struct BoxState {
     std::size_t env_next = 0;
     std::map<std::uint64_t, Pending> pending;
     std::uint64_t next_id = 1;
+    std::map<int, std::u16string> button_texts;
 };
 
 BoxState& B() {
@@ -71,6 +72,19 @@ std::optional<int> NextScripted() {
 }
 
 }  // namespace
+
+void msgbox::SetButtonTexts(std::map<int, std::u16string> texts) {
+    auto& b = B();
+    std::lock_guard lk(b.mu);
+    b.button_texts = std::move(texts);
+}
+
+std::u16string msgbox::ButtonText(int answer) {
+    auto& b = B();
+    std::lock_guard lk(b.mu);
+    const auto it = b.button_texts.find(answer);
+    return it == b.button_texts.end() ? std::u16string() : it->second;
+}
 
 void CompleteMessageBox(std::uint64_t id, int answer) {
     ThreadId thread = 0;

@@ -16,6 +16,7 @@
 // with the icon as warning, error, information, question or none, and every
 // line break of the text (CR LF, CR or LF) written as the two characters \n.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ const char* IconWord(UINT flags);
 std::string HeadlessLine(std::u16string_view text, std::u16string_view caption, UINT flags);
 // Parses "ok"/"cancel"/"yes"/"no" (ASCII case ignored); 0 when unknown.
 int AnswerFromWord(std::string_view word);
+
+// The button texts of the program's language, by answer (IDOK, IDCANCEL,
+// IDYES, IDNO; "&" marks the access key), for every later box of the
+// process. A button without a text keeps the desktop's own.
+void SetButtonTexts(std::map<int, std::u16string> texts);
+// The text set for the button of `answer`; empty when none was set.
+std::u16string ButtonText(int answer);
 
 // Test scripting (process-wide).
 void ScriptAnswers(std::vector<int> answers);

@@ -673,6 +673,34 @@ TEST_F(FileRegistryTest, MalformedHiveIsReportedAndNeverOverwritten) {
     EXPECT_EQ(reg.HiveError(HKEY_CURRENT_USER), "");
 }
 
+// A broken hive is told on standard error with its file and line, once while
+// it stays broken, and again when it breaks anew after a repair.
+TEST_F(FileRegistryTest, ABrokenHiveIsToldOncePerBreak) {
+    const std::string broken = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\nx\n";
+    const std::string good = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n";
+    const fs::path hive = Hive(HKEY_CURRENT_USER);
+    FileRegistry reg;
+    HiveProblemReport report("prog", u"cannot read %s");
+    auto check = [&] {
+        ::testing::internal::CaptureStderr();
+        const auto told = report.Check(reg);
+        return std::pair{told.size(), ::testing::internal::GetCapturedStderr()};
+    };
+
+    EXPECT_EQ(check(), std::pair(std::size_t{0}, std::string()));
+    WriteFile(hive, broken);
+    const auto [count, said] = check();
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(said.rfind("prog: cannot read " + hive.string() + ":3: ", 0), 0u) << said;
+    EXPECT_EQ(said.back(), '\n');
+    EXPECT_EQ(check(), std::pair(std::size_t{0}, std::string()));  // still the same break
+    WriteFile(hive, good);
+    EXPECT_EQ(check().first, 0u);
+    WriteFile(hive, broken);
+    EXPECT_EQ(check().first, 1u);
+    EXPECT_EQ(ReadFile(hive), broken);  // told, never rewritten
+}
+
 TEST_F(FileRegistryTest, HiveChangedOnDiskIsReadAgain) {
     FileRegistry reg;
     DWORD d = 0;

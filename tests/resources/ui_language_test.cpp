@@ -183,16 +183,52 @@ TEST(LanguageSelectionTest, StatusWindowAcceptanceRule) {
         std::uint32_t candidate;
         std::uint16_t want;
     } cases[] = {
-        {1033, 1033}, {1036, 1036}, {1040, 1040}, {1031, 1031}, {3082, 3082}, {1030, 1030},
-        {1043, 1043}, {1044, 1044}, {1053, 1053}, {2057, 1033},  // English (United Kingdom):
-                                                                 // sublanguage 2
-        {1034, 1033},                                            // Spanish with sublanguage 1
-        {2070, 1033},                                            // Portuguese
-        {9, 1033},                                               // primary language alone
+        {1033, 1033},
+        {1036, 1036},
+        {1040, 1040},
+        {1031, 1031},
+        {3082, 3082},
+        {1030, 1030},
+        {1043, 1043},
+        {1044, 1044},
+        {1053, 1053},
+        {2057, 1033},  // English (United Kingdom):
+                       // sublanguage 2
+        {1034, 1033},  // Spanish with sublanguage 1
+        {2070, 1033},  // Portuguese
+        {9, 1033},     // primary language alone
         {0, 1033},
     };
     for (const auto& c : cases)
         EXPECT_EQ(res::AcceptLanguage(c.candidate), c.want) << c.candidate;
+}
+
+// The demo set-up takes the user's locale to one of the nine languages by
+// its language alone; anything else is English.
+TEST(LanguageSelectionTest, LocaleToSupportedLanguage) {
+    const std::pair<const char*, std::uint16_t> cases[] = {
+        {"fr_FR.UTF-8", 1036},
+        {"fr_CA", 1036},
+        {"de_AT.UTF-8@euro", 1031},
+        {"it", 1040},
+        {"es_MX.UTF-8", 3082},
+        {"da_DK", 1030},
+        {"nl_BE", 1043},
+        {"nb_NO.UTF-8", 1044},
+        {"nn_NO", 1044},
+        {"no", 1044},
+        {"sv_FI", 1053},
+        {"SV-se", 1053},
+        {"en_GB.UTF-8", 1033},
+        {"pt_BR", 1033},
+        {"C.UTF-8", 1033},
+        {"POSIX", 1033},
+        {"", 1033},
+        {"fra", 1033},
+        {"f", 1033},
+    };
+    for (const auto& [locale, id] : cases)
+        EXPECT_EQ(res::SupportedLanguageOfLocale(locale), id) << locale;
 }
 
 TEST(LanguageSelectionTest, StatusWindowSteps) {

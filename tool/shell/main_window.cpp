@@ -1,6 +1,7 @@
 #include "tool/shell/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/status_record.h"
 #include "platform/clock/clock.h"
@@ -18,6 +19,7 @@
 #include "tool/shell/help.h"
 #include "tool/shell/instance.h"
 #include "tool/shell/start_window.h"
+#include "tool/shell/status_manager_library.h"
 
 namespace ov::shell {
 
@@ -140,15 +142,31 @@ ui::INT_PTR MainWindow::Run(const ui::DialogTemplate& tmpl) {
         [this](ui::HWND h, ui::UINT m, ui::WPARAM w, ui::LPARAM l) { return Proc(h, m, w, l); });
 }
 
+void MainWindow::TellWhyNotConnected(std::uint32_t text_id, std::u16string_view arg) const {
+    // The message box only says that no printer is supported; the cause goes
+    // to standard error, where whoever started the program can see it.
+    const std::u16string why = text::Format(language_.LoadString(text_id), {arg});
+    std::fprintf(stderr, "ovtb27z: %s\n", text::ToUtf8(why).c_str());
+    std::fflush(stderr);
+}
+
 bool MainWindow::Connect() {
     srm_ = services_.status_manager;
     if (!srm_ && services_.app) srm_ = &services_.app->status_manager();
-    if (!srm_ || !srm_->IsBound()) return false;
-    OVSRM_HANDLE handle = nullptr;
-    if (srm_->OpenManagerExW(context_.printer_name.c_str(), 0, OVSRM_MODE_VANTREL, &handle) !=
-            OVSRM_OK ||
-        !handle)
+    if (!srm_ || !srm_->IsBound()) {
+        TellWhyNotConnected(ids::str::kStatusManagerMissing, kStatusManagerLibrary);
         return false;
+    }
+    OVSRM_HANDLE handle = nullptr;
+    const int opened =
+        srm_->OpenManagerExW(context_.printer_name.c_str(), 0, OVSRM_MODE_VANTREL, &handle);
+    if (opened != OVSRM_OK || !handle) {
+        if (opened == OVSRM_NO_PRINTER)
+            TellWhyNotConnected(ids::str::kStatusServiceNoPrinter, context_.printer_name);
+        else
+            TellWhyNotConnected(ids::str::kStatusServiceSilent, {});
+        return false;
+    }
     handle_ = handle;
     context_.status_manager = {srm_, handle_};
     return true;

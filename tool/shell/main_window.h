@@ -126,6 +126,8 @@ class MainWindow {
     ui::INT_PTR Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam);
     bool OnInit(ui::HWND hwnd);
     bool Connect();
+    // Why Connect failed, on standard error in the user's language.
+    void TellWhyNotConnected(std::uint32_t text_id, std::u16string_view arg) const;
     void RegisterNotifications();
     void KillNotifications();
     void StartStatusWatch();

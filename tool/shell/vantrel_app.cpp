@@ -126,6 +126,20 @@ int VantrelApp::Run(std::u16string_view command_line) {
 
     command_line_ = std::u16string(command_line);
     const StartRequest request = ParseCommandLine(command_line_);
+    {
+        // Every box of the program answers in the user's language.
+        const UiLanguage words = Language();
+        ui::msgbox::SetButtonTexts({{ui::IDOK, words.LoadString(ids::str::kOk)},
+                                    {ui::IDCANCEL, words.LoadString(ids::str::kCancel)},
+                                    {ui::IDYES, words.LoadString(ids::str::kBoxYes)},
+                                    {ui::IDNO, words.LoadString(ids::str::kBoxNo)}});
+    }
+    if (request.mode != StartMode::None) {
+        // A hive that cannot be read looks like a system without printers:
+        // name the file and line on standard error.
+        reg::HiveProblemReport("ovtb27z", Language().LoadString(ids::str::kRegistryFileUnreadable))
+            .Check(*registry_);
+    }
     StartValues start;
     std::u16string printer;
     switch (request.mode) {

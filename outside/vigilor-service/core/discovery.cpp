@@ -111,6 +111,11 @@ void FillQueueState(spool::Spooler& spooler, const spool::PrinterInfo2& info, Qu
 
 Snapshot TakeSnapshot(spool::Spooler& spooler, reg::Registry& registry,
                       const std::filesystem::path& spooler_folder) {
+    // A hive that cannot be read leaves nothing to watch: say so (once per
+    // problem) rather than serve an empty list in silence.
+    static reg::HiveProblemReport report("vigilor-service",
+                                         u"the registry file cannot be read: %s");
+    report.Check(registry);
     Snapshot snap;
     auto queues = spooler.EnumPrintersW(spool::kPrinterEnumLocal);
     if (!queues) return snap;

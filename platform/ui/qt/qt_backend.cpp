@@ -721,6 +721,9 @@ void QtBackend::ShowBox(const MessageBoxRequest& r) {
                 break;
         }
         QPushButton* b = box->addButton(sb);
+        // The program's own words for the button, else Qt's.
+        if (const std::u16string text = msgbox::ButtonText(id); !text.empty())
+            b->setText(ToQ(text));
         (*answers)[b] = id;
         if (id == IDCANCEL) cancel = b;
         if (id == default_answer) def = b;

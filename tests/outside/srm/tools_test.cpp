@@ -3,8 +3,10 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 
+#include "platform/registry/file_registry.h"
 #include "tests/outside/srm/test_util.h"
 
 namespace ov::srm::testing {
@@ -78,9 +80,29 @@ TEST(DemoEnv, StartsStatusAndStopsLeavingNothingRunning) {
         std::string out = c.ReadAll();
         return std::make_pair(out, c.Wait());
     };
+    // The environment speaks the user's language when it is one of the nine.
+    const char* const old_lc_messages = std::getenv("LC_MESSAGES");
+    const std::string kept = old_lc_messages ? old_lc_messages : "";
+    const char* const old_lc_all = std::getenv("LC_ALL");
+    const std::string kept_all = old_lc_all ? old_lc_all : "";
+    ::unsetenv("LC_ALL");
+    ::setenv("LC_MESSAGES", "sv_SE.UTF-8", 1);
     auto [started, start_code] = run({"start", dir.string(), "--usb"});
+    if (old_lc_messages)
+        ::setenv("LC_MESSAGES", kept.c_str(), 1);
+    else
+        ::unsetenv("LC_MESSAGES");
+    if (old_lc_all) ::setenv("LC_ALL", kept_all.c_str(), 1);
     ASSERT_EQ(start_code, 0) << started;
     EXPECT_NE(started.find("export OVROOT=" + dir.string()), std::string::npos) << started;
+    {
+        reg::FileRegistry demo_registry(dir / "registry");
+        reg::DWORD lang = 0;
+        EXPECT_EQ(reg::ReadDword(demo_registry, reg::HKEY_LOCAL_MACHINE, u"SOFTWARE\\Orvo\\Vigilor",
+                                 u"LangID", &lang),
+                  reg::ERROR_SUCCESS);
+        EXPECT_EQ(lang, 1053u);
+    }
 
     auto [status, status_code] = run({"status", dir.string()});
     EXPECT_EQ(status_code, 0) << status;
@@ -117,6 +139,25 @@ TEST(DemoEnv, StartsStatusAndStopsLeavingNothingRunning) {
     for (int pid : pids)
         EXPECT_NE(::kill(pid, 0), 0) << "process " << pid << " still runs";
     EXPECT_NE(run({"status", dir.string()}).second, 0);
+}
+
+// A hive that cannot be read leaves the service nothing to watch: it says
+// so, naming the file and line, and serves on.
+TEST(ServiceProgram, NamesABrokenHive) {
+    TempRoot root;
+    const auto registry = root.path() / "registry";
+    std::filesystem::create_directories(registry);
+    const auto hive = registry / "HKEY_LOCAL_MACHINE.reg";
+    std::ofstream(hive) << "Windows Registry Editor Version 5.00\n\nbroken\n";
+    const std::string command = "exec '" + BuildProgram("vigilor-service").string() + "' 2>&1";
+    Child service("/bin/sh", {"-c", command});
+    const std::string said = service.ReadUntil("ready");
+    EXPECT_NE(
+        said.find("vigilor-service: the registry file cannot be read: " + hive.string() + ":3: "),
+        std::string::npos)
+        << said;
+    EXPECT_NE(said.find("ready"), std::string::npos) << said;
+    EXPECT_EQ(service.Stop(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // area is driven in this process, with a stand-in for the library.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -323,17 +324,24 @@ class HostProgramTest : public ::testing::Test {
         out << "CurrentStatus " << Hex(Words(0, 0, 1, 0, 0, 0)) << "\n";
     }
 
-    pid_t Start(std::vector<std::string> args) {
+    // Starts the host; its standard error goes to `err` when one is given.
+    pid_t Start(std::vector<std::string> args, const fs::path& err = {}) {
         const std::string program = (app_ / "bin" / "vigilor-host").string();
         args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!err.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0600);
         pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            return 0;
-        return pid;
+        const int spawned =
+            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? pid : 0;
     }
 
     // The exit status, or -1 when it did not end within 20 s.
@@ -422,6 +430,21 @@ TEST_F(HostProgramTest, AWindowTheUserMayNotSeeIsNotShown) {
     EXPECT_EQ(Run({"--show", "Office"}), kExitNotShown);
     ASSERT_EQ(::kill(host_, SIGINT), 0);
     EXPECT_EQ(Wait(host_), kExitOk);
+}
+
+// A hive that cannot be read is named with its file and line at the start,
+// before anything else the host says.
+TEST_F(HostProgramTest, ABrokenHiveIsNamedWithItsFileAndLine) {
+    const fs::path hive = paths::RegistryDir() / "HKEY_CURRENT_USER.reg";
+    std::ofstream(hive) << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\n";
+    const fs::path err = scope_.root() / "host.err";
+    const pid_t pid = Start({"--bogus"}, err);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), kExitUsage);
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_THAT(said, ::testing::StartsWith("vigilor-host: The registry file cannot be read: " +
+                                            hive.string() + ":3: "));
 }
 
 // A state folder that cannot hold the host's lock is named as the cause,

@@ -158,6 +158,31 @@ TEST_F(ProgramTest, AnUnusableStateFolderIsNamed) {
                               " cannot be used: Not a directory\n");
 }
 
+// A hive that cannot be read is named with its file and line before the
+// program goes on as it can.
+TEST_F(ProgramTest, ABrokenHiveIsNamedWithItsFileAndLine) {
+    const fs::path hive = paths::RegistryDir() / "HKEY_CURRENT_USER.reg";
+    std::ofstream(hive) << "Windows Registry Editor Version 5.00\nnot a line of a hive\n";
+    Program p({"/P:No Such Printer"});
+    ASSERT_TRUE(p.Wait());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_THAT(p.Stderr(), ::testing::StartsWith("ovtb27z: The registry file cannot be read: " +
+                                                  hive.string() + ":2: "));
+    EXPECT_THAT(p.Stderr(),
+                ::testing::EndsWith("MessageBox[Vantrel|warning]: Supported printers are not "
+                                    "installed in the system.\n"));
+}
+
+// Without the status service the user sees the usual message box, and
+// standard error says what is missing.
+TEST_F(ProgramTest, WithoutTheStatusServiceTheCauseIsSaid) {
+    Program p({"/P:Office Printer"});
+    ASSERT_TRUE(p.Wait());
+    EXPECT_EQ(p.Stderr(),
+              "ovtb27z: The printer status service is not running or does not answer.\n"
+              "MessageBox[Vantrel|warning]: Supported printers are not installed in the system.\n");
+}
+
 TEST_F(ProgramTest, AnUnknownPrinterIsReportedOnce) {
     Program p({"/P:No Such Printer"});
     ASSERT_TRUE(p.Wait());

@@ -568,6 +568,38 @@ TEST_F(QtBackendTest, MessageBoxesShowTheirTextPlainAndReturnTheButtonPressed) {
     EXPECT_FALSE(std::filesystem::is_empty(dir));
 }
 
+// The buttons speak the program's language when it gave its words, and keep
+// their meaning: Esc is still Cancel.
+TEST_F(QtBackendTest, MessageBoxButtonsTakeTheProgramsWords) {
+    msgbox::SetButtonTexts(
+        {{IDOK, u"OK"}, {IDCANCEL, u"Annuler"}, {IDYES, u"&Oui"}, {IDNO, u"&Non"}});
+    UserScript script;
+    script
+        .Then(
+            "Yes/No box in French",
+            [] { return VisibleBox() && VisibleBox()->button(QMessageBox::No); },
+            [] {
+                QMessageBox* box = VisibleBox();
+                EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Oui"));
+                EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("&Non"));
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            })
+        .Then(
+            "OK/Cancel box left with Esc",
+            [] { return VisibleBox() && VisibleBox()->button(QMessageBox::Cancel); },
+            [] {
+                EXPECT_EQ(VisibleBox()->button(QMessageBox::Cancel)->text(),
+                          QStringLiteral("Annuler"));
+                QTest::keyClick(VisibleBox(), Qt::Key_Escape);
+            });
+    script.Start([] {
+        if (QMessageBox* box = VisibleBox()) box->done(0);
+    });
+    EXPECT_EQ(MessageBox(0, u"Redémarrer ?", u"Vantrel", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBox(0, u"Supprimer ?", u"Vantrel", MB_OKCANCEL), IDCANCEL);
+    msgbox::SetButtonTexts({});
+}
+
 TEST_F(QtBackendTest, LinkCellsAreBlueUnderlinedAndShowTheHandCursor) {
     const DialogTemplate tmpl = Parse(R"(dialog 302
 caption "Select Printer"
