@@ -484,6 +484,7 @@ void Destroyed(StatusWindowContext& ctx) {
     if (ctx.srm) ctx.srm->Release();
     ctx.icons.clear();
     ctx.logo_bitmap.reset();
+    ctx.bitmaps.clear();
     ui::PostQuitMessage(0);
 }
 
