@@ -201,8 +201,7 @@ void RestoreFocus(StatusWindowContext& ctx) {
 // The toner alert and the pop-up rules come with their part of the window.
 // Until then the toner-alert evaluation only chooses the layout state from
 // the connection state and the severity (no alert is ever raised), and a
-// status evaluation of a window shown on request runs it, as the pop-up
-// rules do.
+// status evaluation of a shown window runs it, as the pop-up rules mostly do.
 
 enum class AlertMode { kShow, kQuiet, kBackground };
 
@@ -217,7 +216,8 @@ void EvaluateTonerAlert(StatusWindowContext& ctx, AlertMode mode) {
 }
 
 void EvaluatePopUp(StatusWindowContext& ctx, bool /*after_queue_change*/) {
-    if (ctx.display_request) EvaluateTonerAlert(ctx, AlertMode::kShow);
+    if (ctx.display_request || (ctx.main && ui::IsWindowVisible(ctx.main)))
+        EvaluateTonerAlert(ctx, AlertMode::kShow);
 }
 
 // ------------------------------------------------------------------ status values
