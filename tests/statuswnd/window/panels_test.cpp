@@ -239,6 +239,14 @@ TEST_F(PanelsTest, AnErrorShowsThePictureAndTheAdvice) {
     EXPECT_EQ(DrawnImages(picture),
               (Drawn{{10200, false}, {10001, true}, {10002, true}, {10226, true}, {10256, true}}));
 
+    // Painting composes the picture from what was read: it asks the status
+    // manager nothing.
+    const std::size_t reads = srm_.manager.reads.size();
+    ui::InvalidateRect(picture);
+    Pump();
+    EXPECT_EQ(srm_.manager.reads.size(), reads);
+    EXPECT_EQ(DrawnImages(picture).size(), 5u);
+
     // Another jam location repaints the picture from the new value.
     Serve(ValueId::ErrPaperJam, U32(0x10));
     ui::SendMessage(h.main, VLM_VALUE_ERR_PAPER_JAM);
