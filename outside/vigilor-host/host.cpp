@@ -1,6 +1,7 @@
 #include "outside/vigilor-host/host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/res/res.h"
@@ -20,6 +21,10 @@ namespace {
 
 constexpr int kListId = 100;
 constexpr int kShowButtonId = 101;
+// With OV_SCREENSHOT_DIR set, the window shown by --show is left on each of
+// its tabs in turn for a while, so that a picture of each is taken.
+constexpr std::uint64_t kTabTourTimer = 1;
+constexpr std::uint32_t kTabTourStepMs = 700;
 // The size the icon is shown at in the notification area.
 constexpr int kTrayIconSize = 16;
 
@@ -105,12 +110,47 @@ ui::LRESULT Host::Handle(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPA
             if (hdr && hdr->idFrom == kListId && hdr->code == ui::NM_DBLCLK) ShowSelected();
             return 0;
         }
+        case ui::WM_TIMER:
+            if (wParam == kTabTourTimer) NextTab();
+            return 0;
         case ui::WM_CLOSE:
             ui::PostQuitMessage(0);
             return 0;
         default:
             return ui::DefWindowProc(hwnd, msg, wParam, lParam);
     }
+}
+
+namespace {
+
+// The first tab control under `hwnd`.
+ui::HWND FindTabControl(ui::HWND hwnd) {
+    for (ui::HWND child : ui::GetChildren(hwnd)) {
+        if (ui::GetClassName(child) == ui::kTabClass) return child;
+        if (const ui::HWND found = FindTabControl(child)) return found;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void Host::NextTab() {
+    const ui::HWND tab = tour_window_ ? FindTabControl(tour_window_) : 0;
+    const int count = tab ? ui::tab::GetItemCount(tab) : 0;
+    if (!tab || !ui::IsWindowVisible(tour_window_) || tour_step_ >= count) {
+        ui::KillTimer(list_window_, kTabTourTimer);
+        tour_window_ = 0;
+        return;
+    }
+    // As a click on the tab: the selection, then the notification of its owner.
+    ++tour_step_;
+    ui::tab::SetCurSel(tab, tour_step_ % count);
+    ui::NMHDR hdr;
+    hdr.hwndFrom = tab;
+    hdr.idFrom = static_cast<std::uint64_t>(ui::GetDlgCtrlID(tab));
+    hdr.code = ui::TCN_SELCHANGE;
+    ui::SendMessage(ui::GetParent(tab), ui::WM_NOTIFY, static_cast<ui::WPARAM>(hdr.idFrom),
+                    reinterpret_cast<ui::LPARAM>(&hdr));
 }
 
 bool Host::CreateListWindow() {
@@ -259,6 +299,13 @@ bool Host::Start(const std::vector<WatchedQueue>& queues, const CommandLine& cmd
         if (shown != 1)
             PrintError(lang_, shown == 0 ? ids::str::kHostNoSuchPrinter : ids::str::kHostNotShown,
                        *cmd.show);
+        const char* shots = std::getenv("OV_SCREENSHOT_DIR");
+        if (shown == 1 && shots && *shots) {
+            for (const StatusWindow& w : windows_)
+                if (text::EqualsIgnoreCase(w.queue.name, *cmd.show)) tour_window_ = w.main;
+            tour_step_ = 0;
+            ui::SetTimer(list_window_, kTabTourTimer, kTabTourStepMs);
+        }
     }
     return true;
 }

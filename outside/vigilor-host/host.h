@@ -112,6 +112,9 @@ class Host {
     void ShowSelected();
     void ShowList();
     void OnTrayClick(ui::LPARAM mouse_message);
+    // The next tab of the window shown for pictures; the tour ends back on
+    // the first tab.
+    void NextTab();
 
     const Library& lib_;
     const std::uint16_t lang_;
@@ -120,6 +123,8 @@ class Host {
     bool class_registered_ = false;
     bool tray_icon_ = false;
     std::vector<StatusWindow> windows_;
+    ui::HWND tour_window_ = 0;
+    int tour_step_ = 0;
 };
 
 }  // namespace ov::vigilor

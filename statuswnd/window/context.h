@@ -12,6 +12,7 @@
 
 #include "platform/ui/window.h"
 #include "resources/statuswnd_ids.h"
+#include "statuswnd/picture.h"
 #include "statuswnd/status_manager.h"
 #include "statuswnd/status_state.h"
 #include "statuswnd/window/srm_binding.h"
@@ -69,6 +70,19 @@ struct StatusWindowContext {
     bool consumable_low = false;
     bool colour_out = false;
 
+    // The status index and CurrentStatus words the status-change step last
+    // acted on. Other steps recompute the index too (the connection state on
+    // PrinterExtStatus, which the service announces before CurrentStatus), so
+    // the step compares with what it acted on, not with the index it finds.
+    int acted_index = 0;
+    std::array<std::uint32_t, 6> acted_words{};
+
+    // The printer picture: the printer's configuration, and the values it is
+    // drawn from as last read; the picture is composed from these when it
+    // paints.
+    PictureConfig picture_config;
+    PictureInputs picture_inputs;
+
     // Windows.
     ui::HWND main = 0;
     ui::HWND base = 0;
@@ -93,6 +107,8 @@ struct StatusWindowContext {
     // Icons by resource id and pixel size, and the logo strip's bitmap.
     std::map<std::pair<int, int>, ui::ImagePtr> icons;
     ui::ImagePtr logo_bitmap;
+    // Picture and bar bitmaps by id, loaded when first drawn (null: missing).
+    std::map<int, ui::ImagePtr> bitmaps;
 
     ui::HWND page(StatusPage p) const { return pages[PageSlot(p)]; }
 };

@@ -5,6 +5,8 @@
 #include "platform/ui/paint.h"
 #include "resources/statuswnd_ids.h"
 #include "statuswnd/messages.h"
+#include "statuswnd/panels.h"
+#include "statuswnd/picture.h"
 #include "statuswnd/status_values.h"
 #include "statuswnd/window/placement.h"
 #include "statuswnd/window/procedures.h"
@@ -20,8 +22,62 @@ namespace ids = res::statuswnd;
 namespace {
 
 constexpr ui::COLORREF kWhite = ui::RGB(255, 255, 255);
+constexpr ui::COLORREF kRed = ui::RGB(255, 0, 0);
+// The colour drawn as transparent in the picture and bar bitmaps.
+constexpr ui::COLORREF kTransparent = ui::RGB(255, 0, 255);
+constexpr int kBoldWeight = 700;
+constexpr int kPictureBackgroundBitmap = ids::img::kPictureBackground;
 constexpr int kMinTabWidth = 120;
 constexpr int kStatusIndexNotSupported = 3;
+
+using status::ValueId;
+
+// Per cartridge (index by Cartridge): bar, name, state and state icon controls.
+struct CartridgeControls {
+    int bar;
+    int state;
+    int icon;
+};
+constexpr std::array<CartridgeControls, 4> kCartridgeControls = {{
+    {ids::ctl::kYellowBar, ids::ctl::kYellowState, ids::ctl::kYellowStateIcon},
+    {ids::ctl::kMagentaBar, ids::ctl::kMagentaState, ids::ctl::kMagentaStateIcon},
+    {ids::ctl::kCyanBar, ids::ctl::kCyanState, ids::ctl::kCyanStateIcon},
+    {ids::ctl::kBlackBar, ids::ctl::kBlackState, ids::ctl::kBlackStateIcon},
+}};
+
+// Per tray of the paper panel, in the order of kPanelTrays.
+struct TrayControls {
+    int label;
+    int icon;
+    int state;
+    std::uint32_t name;
+};
+constexpr std::array<TrayControls, 3> kTrayControls = {{
+    {ids::ctl::kTray1Label, ids::ctl::kTray1Icon, ids::ctl::kTray1State, ids::str::kTray1},
+    {ids::ctl::kTray2Label, ids::ctl::kTray2Icon, ids::ctl::kTray2State, ids::str::kTray2},
+    {ids::ctl::kSsfLabel, ids::ctl::kSsfIcon, ids::ctl::kSsfState, ids::str::kSsf},
+}};
+
+// The toner area of the status page: hidden while the picture takes its place.
+constexpr int kTonerArea[] = {
+    ids::ctl::kTonerHeading,    ids::ctl::kBlackBar,      ids::ctl::kCyanBar,
+    ids::ctl::kMagentaBar,      ids::ctl::kYellowBar,     ids::ctl::kBlackName,
+    ids::ctl::kCyanName,        ids::ctl::kMagentaName,   ids::ctl::kYellowName,
+    ids::ctl::kBlackStateIcon,  ids::ctl::kCyanStateIcon, ids::ctl::kMagentaStateIcon,
+    ids::ctl::kYellowStateIcon, ids::ctl::kBlackState,    ids::ctl::kCyanState,
+    ids::ctl::kMagentaState,    ids::ctl::kYellowState};
+
+// Headings drawn in the bold variant of the page font.
+constexpr int kHeadings[] = {ids::ctl::kPageHeading,
+                             ids::ctl::kTonerHeading,
+                             ids::ctl::kConsumablesTonerHeading,
+                             ids::ctl::kOrderOnlineHeading,
+                             ids::ctl::kOrderByPhoneHeading,
+                             ids::ctl::kConsumablesLine};
+
+bool IsErrorLayout(int layout_state) {
+    return layout_state == 3 || layout_state == 4 || layout_state == 6;
+}
 
 ui::LPARAM AsParam(StatusWindowContext& ctx) {
     return reinterpret_cast<ui::LPARAM>(&ctx);
@@ -32,13 +88,96 @@ void Adopt(ui::HWND hwnd, ui::LPARAM ctx) {
     ui::SetWindowLongPtr(hwnd, ui::GWLP_USERDATA, ctx);
 }
 
-// Pages paint themselves and everything on them on white.
+// Pages paint themselves and everything on them on white; headings are bold
+// and the consumables line red.
 void PaintWhite(ui::HWND page) {
     ui::WindowColors colors;
     colors.background = kWhite;
     ui::SetWindowColors(page, colors);
     for (ui::HWND child : ui::GetChildren(page))
         ui::SetWindowColors(child, colors);
+    for (int id : kHeadings) {
+        const ui::HWND heading = ui::GetDlgItem(page, id);
+        if (!heading) continue;
+        ui::FontSpec bold = ui::GetWindowFont(heading);
+        bold.weight = kBoldWeight;
+        ui::SetWindowFont(heading, bold, false);
+    }
+    if (const ui::HWND line = ui::GetDlgItem(page, ids::ctl::kConsumablesLine)) {
+        ui::WindowColors red;
+        red.text = kRed;
+        red.transparent_background = true;
+        ui::SetWindowColors(line, red);
+    }
+}
+
+void ShowItem(ui::HWND page, int id, bool shown) {
+    if (!page) return;
+    if (const ui::HWND item = ui::GetDlgItem(page, id))
+        ui::ShowWindow(item, shown ? ui::SW_SHOWNA : ui::SW_HIDE);
+}
+
+// The group box around the toner area of the status page (it has no id).
+void ShowTonerGroup(ui::HWND page, bool shown) {
+    if (!page) return;
+    for (ui::HWND child : ui::GetChildren(page))
+        if (ui::GetClassName(child) == ui::kButtonClass &&
+            (ui::GetWindowLongPtr(child, ui::GWL_STYLE) & ui::BS_TYPEMASK) == ui::BS_GROUPBOX)
+            ui::ShowWindow(child, shown ? ui::SW_SHOWNA : ui::SW_HIDE);
+}
+
+void SetIcon(StatusWindowContext& ctx, ui::HWND page, int control, int icon) {
+    if (!page) return;
+    const ui::HWND item = ui::GetDlgItem(page, control);
+    if (!item) return;
+    ui::ImagePtr image;
+    if (icon != 0) {
+        const auto found = ctx.icons.find({icon, 16});
+        image = found != ctx.icons.end() ? found->second : LoadIcon(ctx.lang_id, icon, 16);
+    }
+    ui::stat::SetImage(item, image);
+}
+
+// The text of a string id; a missing string leaves the control empty.
+void SetText(StatusWindowContext& ctx, ui::HWND page, int control, std::uint32_t text) {
+    if (page) ui::SetDlgItemText(page, control, text ? LoadText(ctx.lang_id, text) : u"");
+}
+
+// Draws a toner bar (WM_DRAWITEM of 203-206): the bitmap for the cartridge's
+// TonerRemain byte at the control's top-left, magenta transparent.
+bool DrawTonerBar(StatusWindowContext& ctx, const ui::DRAWITEMSTRUCT* item) {
+    if (!item || !item->canvas || !ctx.state) return false;
+    for (Cartridge c : kCartridges) {
+        if (kCartridgeControls[static_cast<std::size_t>(c)].bar != static_cast<int>(item->CtlID))
+            continue;
+        const std::uint8_t level = status::ReadU8(ctx.state->record().Value(ValueId::TonerRemain),
+                                                  static_cast<std::size_t>(c));
+        item->canvas->FillRect(item->rcItem, kWhite);
+        if (const ui::ImagePtr bar = PictureBitmap(ctx, TonerBarBitmap(c, level)))
+            item->canvas->DrawImage(bar, item->rcItem.left, item->rcItem.top, 0, 0, kTransparent);
+        return true;
+    }
+    return false;
+}
+
+// Colour and display changes: the status page asks for a refresh, the
+// ordering page sets its icons again, the consumables page refills its panels.
+void ColoursChanged(StatusWindowContext& ctx, ui::HWND page) {
+    if (page == ctx.page(StatusPage::kStatus)) {
+        ui::PostMessage(ctx.main, ui::WM_COMMAND, ui::MAKEWPARAM(ids::ctl::kRefresh, 0));
+    } else if (page == ctx.page(StatusPage::kOrdering)) {
+        for (auto [control, icon] : {std::pair{ids::ctl::kGlobeIcon, ids::img::kGlobeIcon},
+                                     std::pair{ids::ctl::kTelephoneIcon, ids::img::kTelephoneIcon}})
+            if (const ui::HWND item = ui::GetDlgItem(page, control)) {
+                const auto found = ctx.icons.find({icon, 48});
+                ui::stat::SetImage(item, found != ctx.icons.end()
+                                             ? found->second
+                                             : LoadIcon(ctx.lang_id, icon, 48));
+            }
+    } else if (page == ctx.page(StatusPage::kConsumables)) {
+        RefillTonerPanel(ctx);
+        RefillPaperPanel(ctx);
+    }
 }
 
 ui::HWND CreateFromTemplate(StatusWindowContext& ctx, int id, ui::HWND parent, ui::DLGPROC proc) {
@@ -105,6 +244,12 @@ ui::INT_PTR PlainPage(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM
         case ui::WM_COMMAND:
             ForwardCommand(*ctx, wParam, lParam);
             return 1;
+        case ui::WM_DRAWITEM:
+            return DrawTonerBar(*ctx, reinterpret_cast<const ui::DRAWITEMSTRUCT*>(lParam)) ? 1 : 0;
+        case ui::WM_SYSCOLORCHANGE:
+        case ui::WM_DISPLAYCHANGE:
+            ColoursChanged(*ctx, hwnd);
+            return 0;
         default:
             return 0;
     }
@@ -132,6 +277,7 @@ void CreatePages(StatusWindowContext& ctx) {
         for (std::size_t i = 0; i < kPageTemplates.size(); ++i)
             ctx.pages[i] = CreateFromTemplate(ctx, kPageTemplates[i], ctx.base, procs[i]);
     }
+    FillPages(ctx);
     ctx.logo_bitmap = LoadBitmap(ctx.lang_id, ids::img::kLogo);
     ctx.logo =
         ui::CreateWindowEx(0, ClassName(kLogoClassPrefix, ctx.class_suffix), u"", ui::WS_CHILD, 0,
@@ -201,22 +347,36 @@ void LayOut(StatusWindowContext& ctx) {
 
 void ShowTabContents(StatusWindowContext& ctx) {
     if (!ctx.tab) return;
+    const ui::HWND status = ctx.page(StatusPage::kStatus);
+    const ui::HWND buttons = ctx.page(StatusPage::kButtonBar);
+    // Ordering online needs the printer on a local port.
+    ShowItem(ctx.page(StatusPage::kConsumables), ids::ctl::kOrderOnline,
+             !ctx.state || ctx.state->connection_state() != kOtherPort);
     if (ui::tab::GetCurSel(ctx.tab) == 1) {
         for (StatusPage p : {StatusPage::kStatus, StatusPage::kMessage, StatusPage::kOrdering,
                              StatusPage::kRecovery})
             Show(ctx.page(p), false);
         Show(ctx.picture, false);
         Show(ctx.page(StatusPage::kConsumables), true);
-        Show(ctx.page(StatusPage::kButtonBar), true);
+        Show(buttons, true);
+        ShowItem(buttons, ids::ctl::kViewQueue, false);
         return;
     }
     Show(ctx.page(StatusPage::kConsumables), false);
-    Show(ctx.page(StatusPage::kStatus), true);
-    Show(ctx.page(StatusPage::kButtonBar), true);
+    Show(status, true);
+    Show(buttons, true);
+    ShowItem(buttons, ids::ctl::kViewQueue, true);
     const ui::HWND lower = LowerPanel(ctx);
     for (StatusPage p : {StatusPage::kMessage, StatusPage::kOrdering, StatusPage::kRecovery})
         Show(ctx.page(p), ctx.page(p) == lower);
-    Show(ctx.picture, lower == ctx.page(StatusPage::kRecovery));
+    const bool picture = IsErrorLayout(ctx.layout_state);
+    for (int id : kTonerArea)
+        ShowItem(status, id, !picture);
+    ShowTonerGroup(status, !picture);
+    for (ui::HWND link : ctx.links)
+        Show(link, ctx.layout_state == 2);
+    if (picture) RepaintPicture(ctx);
+    Show(ctx.picture, picture);
 }
 
 void SelectFirstTab(StatusWindowContext& ctx) {
@@ -226,11 +386,20 @@ void SelectFirstTab(StatusWindowContext& ctx) {
 }
 
 void UpdateStatusTexts(StatusWindowContext& ctx) {
-    if (!ctx.state || !ctx.page(StatusPage::kStatus)) return;
+    if (!ctx.state) return;
     const StatusTexts texts =
         ctx.state->ComposeTexts(ctx.lang_id, ctx.colour_out, ctx.consumable_low);
-    if (!texts.status.empty())
-        ui::SetDlgItemText(ctx.page(StatusPage::kStatus), ids::ctl::kStatusText, texts.status);
+    if (const ui::HWND status = ctx.page(StatusPage::kStatus); status && !texts.status.empty())
+        ui::SetDlgItemText(status, ids::ctl::kStatusText, texts.status);
+    if (const ui::HWND recovery = ctx.page(StatusPage::kRecovery)) {
+        ui::SetDlgItemText(recovery, ids::ctl::kAdviceText, texts.advice);
+        const bool advice = !texts.advice.empty();
+        for (int id : {ids::ctl::kPageHeading, ids::ctl::kAdviceText, ids::ctl::kShowMeHow})
+            ShowItem(recovery, id, advice);
+    }
+    for (StatusPage p : {StatusPage::kMessage, StatusPage::kOrdering})
+        if (const ui::HWND page = ctx.page(p))
+            ui::SetDlgItemText(page, ids::ctl::kConsumablesLine, texts.consumables);
 }
 
 void UpdateJobLine(StatusWindowContext& ctx) {
@@ -239,6 +408,114 @@ void UpdateJobLine(StatusWindowContext& ctx) {
     ui::SetDlgItemText(
         ctx.page(StatusPage::kStatus), ids::ctl::kJobLine,
         PrintingJobName(ctx.state->record().Value(status::ValueId::PrintingJobInfo)));
+}
+
+void FillPages(StatusWindowContext& ctx) {
+    RefillTonerPanel(ctx);
+    RefillPaperPanel(ctx);
+    UpdateStatusTexts(ctx);
+    UpdateJobLine(ctx);
+    ColoursChanged(ctx, ctx.page(StatusPage::kOrdering));
+}
+
+void RefillTonerPanel(StatusWindowContext& ctx) {
+    if (!ctx.state) return;
+    const TonerPanel panel = TonerPanelFor(ctx.state->record().Value(ValueId::ErrSupplies));
+    ctx.consumable_low = panel.consumable_low;
+    for (StatusPage p : {StatusPage::kStatus, StatusPage::kConsumables}) {
+        const ui::HWND page = ctx.page(p);
+        if (!page) continue;
+        for (Cartridge c : kCartridges) {
+            const auto i = static_cast<std::size_t>(c);
+            SetText(ctx, page, kCartridgeControls[i].state, panel.cartridges[i].text);
+            SetIcon(ctx, page, kCartridgeControls[i].icon, panel.cartridges[i].icon);
+        }
+    }
+    RepaintBars(ctx);
+}
+
+void RepaintBars(StatusWindowContext& ctx) {
+    if (!ctx.main || !ui::IsWindowVisible(ctx.main)) return;
+    const ui::HWND page = ctx.tab && ui::tab::GetCurSel(ctx.tab) == 1
+                              ? ctx.page(StatusPage::kConsumables)
+                              : ctx.page(StatusPage::kStatus);
+    if (!page) return;
+    for (const CartridgeControls& c : kCartridgeControls)
+        if (const ui::HWND bar = ui::GetDlgItem(page, c.bar)) ui::InvalidateRect(bar);
+}
+
+void RefillPaperPanel(StatusWindowContext& ctx) {
+    const ui::HWND page = ctx.page(StatusPage::kConsumables);
+    if (!ctx.state || !page) return;
+    const status::Bytes bins = ctx.state->record().Value(ValueId::PrinterBinConfig);
+    for (std::size_t i = 0; i < kPanelTrays.size(); ++i) {
+        const TrayControls& t = kTrayControls[i];
+        const std::u16string name = LoadText(ctx.lang_id, t.name);
+        ui::SetDlgItemText(page, t.label, name.empty() ? u"" : name + u":");
+        const PanelState state = PaperStateFor(bins, kPanelTrays[i]);
+        SetText(ctx, page, t.state, state.text);
+        SetIcon(ctx, page, t.icon, state.icon);
+    }
+}
+
+void UpdatePictureConfig(StatusWindowContext& ctx) {
+    if (!ctx.state) return;
+    const PrinterStatusRecord& r = ctx.state->record();
+    ctx.picture_config =
+        PictureConfigFor(r.Value(ValueId::PrinterBinConfig), r.Value(ValueId::PrinterOptConfig));
+}
+
+void RepaintPicture(StatusWindowContext& ctx) {
+    if (!ctx.state) return;
+    PrinterStatusRecord& r = ctx.state->record();
+    PictureInputs& in = ctx.picture_inputs;
+    const int index = ctx.state->status_index();
+    in.status_index = index;
+    in.config = ctx.picture_config;
+    switch (index) {
+        case 8:
+            in.cover_open_read = r.Read(ValueId::ErrCoverOpen) == OVSRM_OK;
+            in.cover_open = status::ReadU32(r.Value(ValueId::ErrCoverOpen), 0);
+            break;
+        case 14:
+            in.paper_jam_read = r.Read(ValueId::ErrPaperJam) == OVSRM_OK;
+            in.paper_jam = status::ReadU32(r.Value(ValueId::ErrPaperJam), 0);
+            break;
+        case 10:
+        case 11:
+        case 12:
+        case 15:
+        case 16:
+        case 32:
+        case 33: {
+            // A failed read counts as zero.
+            const bool supplies = r.Read(ValueId::ErrSupplies) == OVSRM_OK;
+            const bool periodic = r.Read(ValueId::ErrPeriodicChange) == OVSRM_OK;
+            for (std::size_t i = 0; i < in.supplies.size(); ++i)
+                in.supplies[i] = supplies ? status::ReadU8(r.Value(ValueId::ErrSupplies), i) : 0;
+            for (std::size_t i = 0; i < in.periodic.size(); ++i)
+                in.periodic[i] =
+                    periodic ? status::ReadU8(r.Value(ValueId::ErrPeriodicChange), i) : 0;
+            break;
+        }
+        case kIndexPaperMismatch17:
+        case kIndexPaperMismatch18:
+        case kIndexNoPaper:
+            in.no_paper_read = r.Read(ValueId::ErrNoPaper2) == OVSRM_OK;
+            in.no_paper_tray = status::NoPaper(r.Value(ValueId::ErrNoPaper2)).tray_id;
+            break;
+        default:
+            break;
+    }
+    if (ctx.picture && ui::IsWindowVisible(ctx.picture)) ui::InvalidateRect(ctx.picture);
+}
+
+ui::ImagePtr PictureBitmap(StatusWindowContext& ctx, int id) {
+    const auto found = ctx.bitmaps.find(id);
+    if (found != ctx.bitmaps.end()) return found->second;
+    ui::ImagePtr image = LoadBitmap(ctx.lang_id, id);
+    ctx.bitmaps[id] = image;
+    return image;
 }
 
 void CloseTonerAlert(StatusWindowContext& ctx) {
@@ -279,10 +556,6 @@ ui::INT_PTR StatusPageProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
         StatusWindowContext* ctx = PageContext(hwnd, msg, lParam);
         if (!ctx) return 0;
         PaintWhite(hwnd);
-        // The page is filled as it is made: the record was read before.
-        ctx->pages[PageSlot(StatusPage::kStatus)] = hwnd;
-        UpdateStatusTexts(*ctx);
-        UpdateJobLine(*ctx);
         return 0;
     }
     return PlainPage(hwnd, msg, wParam, lParam);
@@ -369,6 +642,22 @@ ui::LRESULT LogoWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
 
 ui::LRESULT PictureWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     AdoptOnCreate(hwnd, msg, lParam);
+    if (msg == ui::WM_PAINT) {
+        // Composed from what the window last read: painting reads nothing.
+        ui::PAINTSTRUCT ps;
+        ui::Canvas* canvas = ui::BeginPaint(hwnd, &ps);
+        StatusWindowContext* ctx = ContextOfChild(hwnd);
+        if (canvas && ctx) {
+            for (const PictureDraw& d : ComposePicture(ctx->picture_inputs))
+                if (const ui::ImagePtr image = PictureBitmap(*ctx, d.bitmap))
+                    canvas->DrawImage(image, d.x, d.y, 0, 0,
+                                      d.bitmap == kPictureBackgroundBitmap
+                                          ? std::nullopt
+                                          : std::optional<ui::COLORREF>(kTransparent));
+        }
+        ui::EndPaint(hwnd, &ps);
+        return 0;
+    }
     return ui::DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

@@ -24,10 +24,31 @@ void LayOut(StatusWindowContext& ctx);
 void ShowTabContents(StatusWindowContext& ctx);
 void SelectFirstTab(StatusWindowContext& ctx);
 
+// Fills what the pages show from the record, once all pages exist.
+void FillPages(StatusWindowContext& ctx);
+
 // The status text of the current status into the status page (when there is
-// one), and the name of the job being printed below it.
+// one), the advice into the error-recovery page (shown only when there is
+// advice), the consumables line into the message and ordering pages; and the
+// name of the job being printed below the status text.
 void UpdateStatusTexts(StatusWindowContext& ctx);
 void UpdateJobLine(StatusWindowContext& ctx);
+
+// The cartridges' states on the status and consumables pages (from
+// ErrSupplies, as last read), the consumable-low flag with them; the bars are
+// repainted while the window is visible.
+void RefillTonerPanel(StatusWindowContext& ctx);
+void RepaintBars(StatusWindowContext& ctx);
+// The trays' states on the consumables page (from PrinterBinConfig).
+void RefillPaperPanel(StatusWindowContext& ctx);
+
+// The picture configuration from PrinterBinConfig and PrinterOptConfig.
+void UpdatePictureConfig(StatusWindowContext& ctx);
+// Reads what the picture of the current status depends on and keeps it for
+// the picture's next paint, which follows at once while the picture is shown.
+void RepaintPicture(StatusWindowContext& ctx);
+// Picture and bar bitmap `id` (kept once loaded); null when missing.
+ui::ImagePtr PictureBitmap(StatusWindowContext& ctx, int id);
 
 // Hides the toner-alert dialog as its Close does.
 void CloseTonerAlert(StatusWindowContext& ctx);

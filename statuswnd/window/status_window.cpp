@@ -11,10 +11,13 @@
 
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "platform/sys/browser.h"
 #include "platform/sys/library.h"
+#include "platform/sys/process.h"
 #include "platform/text/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/msgbox.h"
 #include "resources/statuswnd_ids.h"
 #include "statuswnd/job_counters.h"
 #include "statuswnd/messages.h"
@@ -23,6 +26,7 @@
 #include "statuswnd/window/language.h"
 #include "statuswnd/window/pages.h"
 #include "statuswnd/window/placement.h"
+#include "statuswnd/window/print_queue.h"
 #include "statuswnd/window/procedures.h"
 #include "statuswnd/window/resources.h"
 #include "statuswnd/window/settings.h"
@@ -194,14 +198,27 @@ void RestoreFocus(StatusWindowContext& ctx) {
 }
 
 // ------------------------------------------------------------------ later parts
-// Steps of the toner alert, the panels, the picture and the pop-up rules run
-// at these points once the window has them.
+// The toner alert and the pop-up rules come with their part of the window.
+// Until then the toner-alert evaluation only chooses the layout state from
+// the connection state and the severity (no alert is ever raised), and a
+// status evaluation of a shown window runs it, as the pop-up rules mostly do.
 
 enum class AlertMode { kShow, kQuiet, kBackground };
-void EvaluateTonerAlert(StatusWindowContext&, AlertMode) {}
-void EvaluatePopUp(StatusWindowContext&, bool /*after_queue_change*/) {}
-void RepaintPicture(StatusWindowContext&) {}
-void RefillPaperPanel(StatusWindowContext&) {}
+
+void EvaluateTonerAlert(StatusWindowContext& ctx, AlertMode mode) {
+    if (mode == AlertMode::kBackground || !ctx.state) return;
+    const bool error = ctx.state->severity() == kSeverityError;
+    int layout = error ? 3 : 0;
+    if (ctx.state->connection_state() == kOtherPort) layout = error ? 6 : 5;
+    if (layout == ctx.layout_state) return;
+    ctx.layout_state = layout;
+    LayOut(ctx);
+}
+
+void EvaluatePopUp(StatusWindowContext& ctx, bool /*after_queue_change*/) {
+    if (ctx.display_request || (ctx.main && ui::IsWindowVisible(ctx.main)))
+        EvaluateTonerAlert(ctx, AlertMode::kShow);
+}
 
 // ------------------------------------------------------------------ status values
 
@@ -221,18 +238,31 @@ void ConnectionConsequences(StatusWindowContext& ctx, ConnectionState state) {
     if (ctx.alert && ui::IsWindowVisible(ctx.alert) && state != kLocalUsb) CloseTonerAlert(ctx);
 }
 
-void StatusChanged(StatusWindowContext& ctx) {
+std::array<std::uint32_t, 6> StatusWords(status::Bytes current_status) {
+    std::array<std::uint32_t, 6> words{};
+    for (int w = 1; w <= 6; ++w)
+        words[static_cast<std::size_t>(w - 1)] = status::StatusWord(current_status, w);
+    return words;
+}
+
+// What follows a new status, compared with the status this step last acted
+// on: whichever of CurrentStatus and the connection-state messages brings a
+// new status first acts on it, and the other finds nothing left to do.
+void ActOnStatus(StatusWindowContext& ctx, bool status_message) {
     StatusState& s = *ctx.state;
-    const status::Bytes old_value = s.record().Value(ValueId::CurrentStatus);
-    const bool old_service = ServiceBit(old_value);
-    const int old_index = s.status_index();
-    s.record().Read(ValueId::CurrentStatus);
-    const int index = s.RecomputeStatusIndex();
-    if (ServiceBit(s.record().Value(ValueId::CurrentStatus)) != old_service && !Polling(s)) {
+    const int old_index = ctx.acted_index;
+    const bool old_service = (ctx.acted_words[kServiceWord - 1] & kServiceBit) != 0;
+    const int index = s.status_index();
+    const std::array<std::uint32_t, 6> words =
+        StatusWords(s.record().Value(ValueId::CurrentStatus));
+    if (((words[kServiceWord - 1] & kServiceBit) != 0) != old_service && !Polling(s)) {
+        // The status is acted on once the refresh brings CurrentStatus again.
         if (s.record().refresh_pending()) return;
         s.record().RequestRefresh(ctx.main);
     }
-    s.UpdateJobCounters(QueueKind::kNone);
+    if (status_message) s.UpdateJobCounters(QueueKind::kNone);
+    ctx.acted_words = words;
+    ctx.acted_index = index;
     const bool changed = index != old_index;
     if (changed) {
         UpdateStatusTexts(ctx);
@@ -243,6 +273,20 @@ void StatusChanged(StatusWindowContext& ctx) {
     }
     RepaintPicture(ctx);
     if (changed) EvaluatePopUp(ctx, false);
+}
+
+void StatusChanged(StatusWindowContext& ctx) {
+    StatusState& s = *ctx.state;
+    s.record().Read(ValueId::CurrentStatus);
+    s.RecomputeStatusIndex();
+    ActOnStatus(ctx, true);
+}
+
+// Messages 1025, 1026 and 1053: the connection state, and the status it read.
+void ConnectionChanged(StatusWindowContext& ctx) {
+    const ConnectionState state = ctx.state->EvaluateConnectionState();
+    ActOnStatus(ctx, false);
+    ConnectionConsequences(ctx, state);
 }
 
 void PrinterRenamed(StatusWindowContext& ctx) {
@@ -266,15 +310,15 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
         case sw::VLM_VALUE_PORT:
             record.Read(ValueId::Port);
             if (!Polling(s)) RequestRefresh(ctx);
-            ConnectionConsequences(ctx, s.EvaluateConnectionState());
+            ConnectionChanged(ctx);
             break;
         case sw::VLM_VALUE_PRINTER_EXT_STATUS:
             record.Read(ValueId::PrinterExtStatus);
-            ConnectionConsequences(ctx, s.EvaluateConnectionState());
+            ConnectionChanged(ctx);
             break;
         case sw::VLM_VALUE_SPOOLER_STATUS:
             record.Read(ValueId::SpoolerStatus);
-            ConnectionConsequences(ctx, s.EvaluateConnectionState());
+            ConnectionChanged(ctx);
             break;
         case sw::VLM_VALUE_SPOOLER_QUEUE:
         case sw::VLM_VALUE_PRINTER_QUEUE:
@@ -291,11 +335,13 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
             break;
         case sw::VLM_VALUE_PRINTER_BIN_CONFIG:
             record.Read(ValueId::PrinterBinConfig);
+            UpdatePictureConfig(ctx);
             RefillPaperPanel(ctx);
             RepaintPicture(ctx);
             break;
         case sw::VLM_VALUE_PRINTER_OPT_CONFIG:
             record.Read(ValueId::PrinterOptConfig);
+            UpdatePictureConfig(ctx);
             RepaintPicture(ctx);
             break;
         case sw::VLM_VALUE_USER_AUTHORITY:
@@ -326,6 +372,7 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
             break;
         case sw::VLM_VALUE_TONER_REMAIN:
             record.Read(ValueId::TonerRemain);
+            RefillTonerPanel(ctx);
             if (index == kIndexPrinting) UpdateStatusTexts(ctx);
             EvaluateTonerAlert(
                 ctx, ui::IsWindowVisible(ctx.main) ? AlertMode::kShow : AlertMode::kBackground);
@@ -340,6 +387,7 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
             break;
         case sw::VLM_VALUE_ERR_SUPPLIES:
             record.Read(ValueId::ErrSupplies);
+            RefillTonerPanel(ctx);
             if (IndexIn(index, {10, 11, 15, 16, 32, 33})) {
                 UpdateStatusTexts(ctx);
                 RepaintPicture(ctx);
@@ -436,7 +484,17 @@ void Destroyed(StatusWindowContext& ctx) {
     if (ctx.srm) ctx.srm->Release();
     ctx.icons.clear();
     ctx.logo_bitmap.reset();
+    ctx.bitmaps.clear();
     ui::PostQuitMessage(0);
+}
+
+void ViewPrintQueue(StatusWindowContext& ctx) {
+    const sys::ProcessEnvironment env;
+    if (ShowPrintQueue(sys::DefaultProcessLauncher(), env, ctx.printer_name) != QueueViewer::kNone)
+        return;
+    ui::MessageBox(ctx.main, FormatText(ctx.lang_id, ids::str::kNoQueueViewer, ctx.printer_name),
+                   FormatText(ctx.lang_id, ids::str::kWindowTitle, ctx.printer_name),
+                   ui::MB_ICONWARNING);
 }
 
 ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wParam,
@@ -451,11 +509,13 @@ ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wP
         case ids::ctl::kHelp:
             ui::PostMessage(hwnd, sw::VLM_STATUS_WINDOW_HELP);
             return 0;
+        case ids::ctl::kViewQueue:
+            ViewPrintQueue(ctx);
+            return 0;
         case ids::ctl::kOrderOnline:
         case ids::ctl::kShowMeHow:
         case ids::ctl::kUsersGuide:
-        case ids::ctl::kViewQueue:
-            // Ordering, help and the print queue come with their parts of the window.
+            // Ordering and help come with their parts of the window.
             return 0;
         default:
             return ui::DefWindowProc(hwnd, ui::WM_COMMAND, wParam, lParam);
@@ -611,6 +671,9 @@ int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_windo
     ctx.state = std::make_unique<StatusState>(*ctx.manager, ctx.polling_mutex, ctx.user_name);
     ctx.state->record().RegisterNotifications(main);
     ctx.state->FirstReads();
+    UpdatePictureConfig(ctx);
+    ctx.acted_index = ctx.state->status_index();
+    ctx.acted_words = StatusWords(ctx.state->record().Value(ValueId::CurrentStatus));
     EvaluatePopUp(ctx, false);
 
     CreatePages(ctx);

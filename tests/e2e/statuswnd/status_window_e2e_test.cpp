@@ -158,6 +158,31 @@ TEST_F(StatusWindowEndToEndTest, APaperJamShowsWithinOnePollAndClearingItBringsB
     EXPECT_FALSE(ui::IsWindow(main));
 }
 
+// After an outage the service announces that the status is available again
+// before it announces the status itself; the window shows the new status
+// all the same.
+TEST_F(StatusWindowEndToEndTest, AJamThatHappenedWhileThePrinterWasSilentIsShownWhenItAnswers) {
+    Env env({SimPrinter(kQueue, {}, true)}, PollEvery(kPollMs));
+    ASSERT_TRUE(env.ok()) << env.why();
+    StatusWindowLibrary lib;
+    ASSERT_TRUE(lib.ok()) << dlerror();
+    ui::HWND main = 0;
+    ASSERT_EQ(Initialize(lib, &main), 0);
+    const ui::HWND text = Control(main, ids::dlg::kStatusPage, ids::ctl::kStatusText);
+    ASSERT_GE(PumpUntilStatusText(text, kReady), 0) << text::ToUtf8(ui::GetWindowText(text));
+
+    ASSERT_TRUE(env.sim().Ctl(kQueue, {"fault", "silent"}));
+    ASSERT_TRUE(Eventually([&] {
+        ui::PumpPending();
+        return ui::GetWindowText(text) != kReady;
+    })) << "the outage never reached the window";
+    ASSERT_TRUE(env.sim().Ctl(kQueue, {"jam", "tray1"}));
+    ASSERT_TRUE(env.sim().Ctl(kQueue, {"fault", "none"}));
+    EXPECT_GE(PumpUntilStatusText(text, kJamAtTray1), 0) << text::ToUtf8(ui::GetWindowText(text));
+
+    Destroy(lib, main);
+}
+
 // The window calls the status manager only when it is told something; after
 // the service was restarted it is told again without anybody's help.
 TEST_F(StatusWindowEndToEndTest, AfterTheServiceRestartsTheWindowFollowsThePrinterAgain) {

@@ -356,8 +356,12 @@ TEST_F(DisplayTest, TheShownWindowSaysOnlyWhatItKnows) {
         if (ui::IsWindowVisible(w) && !ui::GetWindowText(w).empty())
             shown.push_back(ui::GetWindowText(w));
     }
-    EXPECT_THAT(shown, ::testing::UnorderedElementsAre(u"Ready to print", u"&Refresh", u"Close"));
-    EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, ids::dlg::kButtonBar, ids::ctl::kViewQueue)));
+    // The status tab of a ready printer: its status and toner levels, no
+    // consumables line, no advice; the help of the window is still to come.
+    EXPECT_THAT(shown, ::testing::UnorderedElementsAre(
+                           u"Printing Status:", u"Ready to print", u"Estimated Toner Level:",
+                           u"Black", u"Cyan", u"Magenta", u"Yellow", u"OK", u"OK", u"OK", u"OK",
+                           u"&View Print Queue", u"&Refresh", u"Close"));
     EXPECT_FALSE(ui::IsWindowVisible(Control(h.main, ids::dlg::kButtonBar, ids::ctl::kHelp)));
 }
 
