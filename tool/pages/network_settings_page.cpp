@@ -69,6 +69,12 @@ QueryTable network_settings::Query() {
     return kQuery;
 }
 
+QueryTable network_settings::QueryFor(std::u16string_view printer_options) {
+    if (printer_options.empty()) return kQuery;
+    return printer_options.find(u"MPC") != std::u16string_view::npos ? QueryTable(kWiredReply)
+                                                                     : QueryTable(kWirelessReply);
+}
+
 std::optional<std::u16string> network_settings::ReportAddress(int kind,
                                                               std::u16string_view address) {
     if (kind == link::kAddressNotTcp) return std::nullopt;
@@ -90,6 +96,10 @@ NetworkSettingsPage::NetworkSettingsPage(link::LinkServices services)
 
 ControlTable NetworkSettingsPage::Controls() const {
     return kControls;
+}
+
+QueryTable NetworkSettingsPage::Query() const {
+    return network_settings::QueryFor(context().printer_options);
 }
 
 bool NetworkSettingsPage::Wired() const {

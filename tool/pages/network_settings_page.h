@@ -18,8 +18,14 @@
 namespace ov::pages {
 
 namespace network_settings {
-// The read, also the re-query after an apply.
+// Both switches, the device and the options: the read while the printer's
+// options are not known.
 QueryTable Query();
+// The read, also the re-query after an apply, for a printer with these
+// options: once they are known only the switch of its interface is asked
+// for. A printer lacks the switch of the interface it does not have and
+// answers "?" for it, and such an answer leaves the whole reply unread.
+QueryTable QueryFor(std::u16string_view printer_options);
 // The address of the server's settings report for a port address as
 // GetPortAddress gives it (`kind` its result): IPv6 addresses in brackets,
 // cut before a prefix length ("/") or zone ("%"). Nothing for a port that is
@@ -34,7 +40,7 @@ class NetworkSettingsPage : public SettingsPage {
 
   protected:
     ControlTable Controls() const override;
-    QueryTable Query() const override { return network_settings::Query(); }
+    QueryTable Query() const override;
     void ShowValues() override;
     bool ReplyComplete(const ReplyList& list, QueryTable table) const override;
     vantrel::ReplyAnswer StoreReply(const ReplyList& list, Verification& verify) override;

@@ -31,20 +31,6 @@ std::filesystem::path MakePath(std::string_view v, const std::filesystem::path& 
     return p.is_relative() ? base / p : p;
 }
 
-bool IsDeviceKey(std::string_view key) {
-    if (key.empty() || key.size() > 32) return false;
-    for (char c : key)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    return true;
-}
-
-// A value that goes into a PJL reply line: no line breaks, form feeds or NULs.
-bool IsReplyText(std::string_view v) {
-    for (char c : v)
-        if (c == '\r' || c == '\n' || c == '\f' || c == '\0') return false;
-    return v.size() <= 200;
-}
-
 // Applies one "key = value" of a printer section; returns an error text.
 std::string ApplyPrinterKey(PrinterConfig& p, std::string_view key, std::string_view value,
                             const std::filesystem::path& base, std::vector<std::string>& omitted) {

@@ -1,5 +1,6 @@
 #include "outside/printersim/core/control.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "outside/printersim/core/password.h"
@@ -54,6 +55,46 @@ std::string Join(std::span<const std::string> words, std::size_t from) {
     return out;
 }
 
+// A variable of DEFAULT or a word of IWASETTCPIP, in the printer's spelling.
+std::optional<std::string> SettingName(std::string_view name) {
+    if (const auto* v = FindVariable(name)) return std::string(v->name);
+    if (const auto w = FindTcpIpWord(name)) return std::string(*w);
+    return std::nullopt;
+}
+
+// A name the printer can answer "?" for: a variable of DINQUIRE or an INFO
+// category.
+std::optional<std::string> QueryName(std::string_view name) {
+    if (const auto* v = FindVariable(name)) return std::string(v->name);
+    if (EqualsNoCase(name, "IWAPANELLOCK")) return std::string("IWAPANELLOCK");
+    if (const auto c = FindInfoCategory(name)) return std::string(*c);
+    return std::nullopt;
+}
+
+// `options WORD...` replaces the list; `options +WORD -WORD...` adds and
+// removes words; `options none` empties it.
+ControlResult ChangeOptions(Printer& p, std::span<const std::string> w) {
+    constexpr std::string_view kUsage = "options WORD... | options +WORD|-WORD... | options none";
+    if (w.size() == 2 && EqualsNoCase(w[1], "none")) return p.SetOptions({}), Ok();
+    const auto edits = [](const std::string& word) {
+        return !word.empty() && (word.front() == '+' || word.front() == '-');
+    };
+    const std::size_t edit_count =
+        static_cast<std::size_t>(std::count_if(w.begin() + 1, w.end(), edits));
+    if (edit_count != 0 && edit_count != w.size() - 1)
+        return Fail("either replace the options or add and remove words: " + std::string(kUsage));
+    std::vector<std::string> options = edit_count ? p.options() : std::vector<std::string>{};
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        const std::string_view word = edit_count ? std::string_view(w[i]).substr(1) : w[i];
+        const std::string upper = UpperAscii(word);
+        if (!IsDeviceKey(upper)) return Fail("bad option word: " + w[i]);
+        std::erase(options, upper);
+        if (!edit_count || w[i].front() == '+') options.push_back(upper);
+    }
+    p.SetOptions(std::move(options));
+    return Ok();
+}
+
 ControlResult StatusText(const Printer& p) {
     const auto v = p.Status();
     std::string out = "state=" + p.StateName() + "\n";
@@ -99,9 +140,15 @@ std::string ControlHelp() {
            "queue add OWNER NAME... | queue clear   jobs inside the printer\n"
            "jobs                             printed jobs\n"
            "events                           what the printer did\n"
-           "get VARIABLE | set VARIABLE VALUE\n"
+           "get VARIABLE | set VARIABLE VALUE   a DEFAULT variable or an IWASETTCPIP word,\n"
+           "                                 set as the panel would\n"
            "clock KEY=VALUE...               set the clock, zone or formats (as IWACLOCKSETTING)\n"
-           "refuse VARIABLE... | refuse none   keep these variables at DEFAULT\n"
+           "refuse VARIABLE... | refuse none   keep these variables at DEFAULT and these\n"
+           "                                 words at IWASETTCPIP\n"
+           "force VARIABLE [VALUE]           hold a variable or IWASETTCPIP word at exactly\n"
+           "                                 VALUE (empty without), past every check\n"
+           "unknown NAME... | unknown none   answer ? for these variables or INFO categories\n"
+           "options [WORD...|+WORD|-WORD...|none]   the words of INFO IWAOPTIONS\n"
            "scenario FILE                    run a scenario file\n";
 }
 
@@ -303,13 +350,42 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
         return Ok(out);
     }
     if (cmd == "get" && n == 2) {
-        const auto v = p.Inquire(w[1]);
+        auto v = p.Inquire(w[1]);
+        if (!v) v = p.TcpIp(w[1]);
         if (!v) return Fail("unknown variable: " + w[1]);
         return Ok(*v + "\n");
     }
     if (cmd == "set" && n == 3) {
-        if (!p.SetSetting(w[1], w[2])) return Fail("not accepted: " + w[1] + "=" + w[2]);
+        const bool tcpip = FindTcpIpWord(w[1]).has_value();
+        if (!(tcpip ? p.SetTcpIp(w[1], w[2]) : p.SetSetting(w[1], w[2])))
+            return Fail("not accepted: " + w[1] + "=" + w[2]);
         return Ok();
+    }
+    if (cmd == "force" && (n == 2 || n == 3)) {
+        const std::string value = n == 3 ? w[2] : std::string();
+        if (!IsReplyText(value)) return Fail("the value cannot go into a reply line");
+        if (!p.Force(w[1], value)) return Fail("unknown variable: " + w[1]);
+        return Ok();
+    }
+    if (cmd == "unknown" && n >= 2) {
+        if (n == 2 && EqualsNoCase(w[1], "none")) return p.SetUnknown({}), Ok();
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i < n; ++i) {
+            auto name = QueryName(w[i]);
+            if (!name) return Fail("not a variable or INFO category: " + w[i]);
+            names.push_back(std::move(*name));
+        }
+        p.SetUnknown(std::move(names));
+        return Ok();
+    }
+    if (cmd == "options") {
+        if (n == 1) {
+            std::string out;
+            for (const auto& o : p.options())
+                out += o + "\n";
+            return Ok(out);
+        }
+        return ChangeOptions(p, w);
     }
     if (cmd == "clock" && n >= 2) {
         // The panel's clock menu: the words of IWACLOCKSETTING, all or none.
@@ -326,9 +402,9 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
         if (n == 2 && EqualsNoCase(w[1], "none")) return p.SetRefused({}), Ok();
         std::vector<std::string> names;
         for (std::size_t i = 1; i < n; ++i) {
-            const auto* variable = FindVariable(w[i]);
-            if (!variable) return Fail("unknown variable: " + w[i]);
-            names.emplace_back(variable->name);
+            auto name = SettingName(w[i]);
+            if (!name) return Fail("unknown variable: " + w[i]);
+            names.push_back(std::move(*name));
         }
         p.SetRefused(std::move(names));
         return Ok();

@@ -25,6 +25,9 @@ constexpr std::string_view kTcpIpDefaults[] = {"DHCP", "c0a80164", "ffffff00", "
                                                "DHCP", "c0a80165", "ffffff00", "c0a80101"};
 constexpr std::string_view kIpModes[] = {"AUTONET", "BOOTP", "RARP", "DHCP", "MANUAL"};
 
+constexpr std::string_view kInfoCategories[] = {
+    "IWADEVICE", "IWAOPTIONS", "CLOCKSETTING", "IWATCPIP", "IWAENVIRONMENT", "ID", "OVSTATUS"};
+
 constexpr std::string_view kReports[] = {
     "PRINTERSETTINGS", "PANELSETTINGS", "PCLFONTLIST", "PCLFORMLIST", "JOBHISTORY",
     "ERRLOG",          "PRINTMETER",    "DEMOPRINT",   "STORELIST",   "COLORREGI"};
@@ -94,7 +97,26 @@ std::string OneLine(std::string_view s) {
     return out;
 }
 
+std::string NameList(std::string_view head, const std::vector<std::string>& names) {
+    std::string text(head);
+    for (const auto& n : names)
+        text += " " + n;
+    return text;
+}
+
 }  // namespace
+
+std::optional<std::string_view> FindTcpIpWord(std::string_view name) {
+    for (auto k : kTcpIpKeys)
+        if (EqualsNoCase(k, name)) return k;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> FindInfoCategory(std::string_view name) {
+    for (auto c : kInfoCategories)
+        if (EqualsNoCase(c, name)) return c;
+    return std::nullopt;
+}
 
 Printer::Printer(PrinterConfig config) : config_(std::move(config)) {
     for (const auto& v : Variables())
@@ -269,10 +291,43 @@ bool Printer::SetDefault(std::string_view name, std::string_view value) {
 
 void Printer::SetRefused(std::vector<std::string> variables) {
     refused_ = std::move(variables);
-    std::string text = "refusing changes of:";
-    for (const auto& v : refused_)
-        text += " " + v;
-    Log(refused_.empty() ? std::string("taking every change") : text);
+    Log(refused_.empty() ? std::string("taking every change")
+                         : NameList("refusing changes of:", refused_));
+}
+
+bool Printer::Force(std::string_view name, std::string_view value) {
+    if (const auto* spec = FindVariable(name)) {
+        settings_[std::string(spec->name)] = std::string(value);
+        ApplySettingsToConditions();
+        SaveState();
+        Log("forced " + std::string(spec->name) + "=" + std::string(value));
+        return true;
+    }
+    for (auto& [k, v] : tcpip_) {
+        if (!EqualsNoCase(k, name)) continue;
+        v = std::string(value);
+        SaveState();
+        Log("forced " + k + "=" + v);
+        return true;
+    }
+    return false;
+}
+
+void Printer::SetUnknown(std::vector<std::string> names) {
+    unknown_ = std::move(names);
+    Log(unknown_.empty() ? std::string("knowing every variable again")
+                         : NameList("answering ? for:", unknown_));
+}
+
+bool Printer::AnswersUnknown(std::string_view name) const {
+    return std::any_of(unknown_.begin(), unknown_.end(),
+                       [&](const std::string& v) { return EqualsNoCase(v, name); });
+}
+
+void Printer::SetOptions(std::vector<std::string> options) {
+    config_.options = std::move(options);
+    ApplySettingsToConditions();
+    Log(NameList("options:", config_.options));
 }
 
 bool Printer::Refuses(std::string_view name) const {
@@ -351,6 +406,12 @@ bool Printer::SetTcpIp(std::string_view name, std::string_view value) {
     SaveState();
     Log("IWASETTCPIP " + UpperAscii(name) + "=" + std::string(value));
     return true;
+}
+
+std::optional<std::string> Printer::TcpIp(std::string_view name) const {
+    for (const auto& [k, v] : tcpip_)
+        if (EqualsNoCase(k, name)) return v;
+    return std::nullopt;
 }
 
 bool Printer::ApplyTcpIp(std::string_view name, std::string_view value) {

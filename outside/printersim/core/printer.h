@@ -44,6 +44,14 @@ struct StoredJob {
     std::size_t bytes = 0;
 };
 
+// The words of "@PJL IWASETTCPIP" and the keys of "@PJL INFO IWATCPIP": the
+// wired set, then the wireless set. The word of that name (ignoring case),
+// or nothing.
+std::optional<std::string_view> FindTcpIpWord(std::string_view name);
+// The categories "@PJL INFO" answers. The category of that name (ignoring
+// case), or nothing.
+std::optional<std::string_view> FindInfoCategory(std::string_view name);
+
 class Printer {
   public:
     explicit Printer(PrinterConfig config);
@@ -71,6 +79,9 @@ class Printer {
     bool SetClock(std::span<const KeyValue> fields);
     // "@PJL IWASETTCPIP name=value".
     bool SetTcpIp(std::string_view name, std::string_view value);
+    // A value of the TCP/IP configuration as INFO IWATCPIP reports it, or
+    // nothing for a name that is not one of its words.
+    std::optional<std::string> TcpIp(std::string_view name) const;
     // "@PJL NVMINIT EEPROM" resets the settings, "TALLYMONPV" the print meter.
     bool NvmInit(std::string_view what);
     void Reboot();
@@ -128,6 +139,17 @@ class Printer {
     void SetRefused(std::vector<std::string> variables);
     bool Refuses(std::string_view name) const;
     const std::vector<std::string>& refused() const { return refused_; }
+    // Holds a variable or a TCP/IP word at exactly this value, bypassing the
+    // checks (a value out of the printer's table); false for an unknown name.
+    bool Force(std::string_view name, std::string_view value);
+    // Variables and INFO categories the printer answers "?" as if it did not
+    // know them (their DEFAULT is ignored too). An empty list knows them all
+    // again.
+    void SetUnknown(std::vector<std::string> names);
+    bool AnswersUnknown(std::string_view name) const;
+    // The words of INFO IWAOPTIONS; Tray 2 and the duplex unit follow them.
+    const std::vector<std::string>& options() const { return config_.options; }
+    void SetOptions(std::vector<std::string> options);
 
     StatusValues Status() const;
     std::string StateName() const;
@@ -177,6 +199,7 @@ class Printer {
     std::size_t job_memory_ = 0;
     std::deque<std::string> events_;
     std::vector<std::string> refused_;
+    std::vector<std::string> unknown_;
 };
 
 }  // namespace ov::printersim

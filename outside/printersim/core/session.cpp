@@ -291,7 +291,8 @@ void PjlSession::Execute(std::string_view line, std::string& out) {
     const std::string_view arg = words.size() > 2 ? words[2] : std::string_view();
 
     if (cmd == "INFO") {
-        const auto body = arg.empty() ? std::nullopt : printer_.Info(arg);
+        const auto body =
+            arg.empty() || printer_.AnswersUnknown(arg) ? std::nullopt : printer_.Info(arg);
         if (!body) return Unknown(line, out);
         std::string joined;
         for (std::size_t i = 0; i < body->size(); ++i) {
@@ -301,7 +302,8 @@ void PjlSession::Execute(std::string_view line, std::string& out) {
         return Reply(line, joined, out);
     }
     if (cmd == "DINQUIRE" || cmd == "INQUIRE") {
-        const auto value = arg.empty() ? std::nullopt : printer_.Inquire(arg);
+        const auto value =
+            arg.empty() || printer_.AnswersUnknown(arg) ? std::nullopt : printer_.Inquire(arg);
         if (!value) return Unknown(line, out);
         return Reply(line, *value, out);
     }
@@ -370,7 +372,8 @@ void PjlSession::Execute(std::string_view line, std::string& out) {
         const auto kv = Assignment(rest);
         if (kv && printer_.Refuses(kv->key)) {
             printer_.Log("kept its value, refused: " + std::string(line));
-        } else if (!kv || !printer_.SetDefault(kv->key, kv->value)) {
+        } else if (!kv || printer_.AnswersUnknown(kv->key) ||
+                   !printer_.SetDefault(kv->key, kv->value)) {
             printer_.Log("ignored: " + std::string(line));
         }
     } else if (cmd == "IWACLOCKSETTING") {
@@ -387,7 +390,9 @@ void PjlSession::Execute(std::string_view line, std::string& out) {
     } else if (cmd == "IWASETTCPIP") {
         for (std::size_t i = 2; i < words.size(); ++i) {
             auto kv = SplitKeyValue(words[i]);
-            if (!kv || !printer_.SetTcpIp(kv->key, kv->value))
+            if (kv && printer_.Refuses(kv->key))
+                printer_.Log("kept its value, refused: IWASETTCPIP " + std::string(words[i]));
+            else if (!kv || !printer_.SetTcpIp(kv->key, kv->value))
                 printer_.Log("ignored: " + std::string(words[i]));
         }
     } else if (cmd == "NVMINIT") {

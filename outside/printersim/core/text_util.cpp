@@ -21,6 +21,19 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool IsDeviceKey(std::string_view key) {
+    if (key.empty() || key.size() > 32) return false;
+    for (char c : key)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+bool IsReplyText(std::string_view v) {
+    for (char c : v)
+        if (c == '\r' || c == '\n' || c == '\f' || c == '\0') return false;
+    return v.size() <= 200;
+}
+
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }

@@ -21,6 +21,13 @@ std::string_view Trim(std::string_view s);
 // Splits at runs of blanks and tabs.
 std::vector<std::string_view> SplitWords(std::string_view s);
 
+// A key of INFO IWADEVICE or a word of INFO IWAOPTIONS: 1 to 32 upper-case
+// letters, digits and "_".
+bool IsDeviceKey(std::string_view key);
+// A value that goes into a PJL reply line: at most 200 bytes, no line breaks,
+// form feeds or NULs.
+bool IsReplyText(std::string_view v);
+
 // A decimal number: an optional sign and 1 to 9 digits, nothing else.
 std::optional<long> ParseDecimal(std::string_view s);
 // A number in decimal or, with "0x", hexadecimal; at most 32 bits.

@@ -183,6 +183,47 @@ TEST(ControlTest, CommandsChangeTheConditionsOrExplainWhyNot) {
     EXPECT_EQ(k.trays[0].level, 40);
 }
 
+// The options change at run time, replaced or word by word, from the control
+// or a scenario line; the trays and the duplex unit follow them.
+TEST(ControlTest, OptionsChangeWhatThePrinterReportsAndHas) {
+    test::TempDir dir;
+    Printer printer(test::TestPrinter(dir.path()));
+    const auto options = [&] { return *printer.Info("IWAOPTIONS"); };
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(RunControl(printer, Words{"options"}).text, "DUPLEX\nTRAY2\nMPC\n");
+
+    struct Case {
+        Words words;
+        bool ok;
+        Words expect;
+    };
+    const Case cases[] = {
+        {{"options", "-tray2", "+IPV6", "-NOTTHERE"}, true, {"DUPLEX", "MPC", "IPV6"}},
+        {{"options", "+MPC"}, true, {"DUPLEX", "IPV6", "MPC"}},
+        {{"options", "IPV6", "-MPC"}, false, {"DUPLEX", "IPV6", "MPC"}},  // replace or edit
+        {{"options", "+"}, false, {"DUPLEX", "IPV6", "MPC"}},
+        {{"options", "TRAY-2"}, false, {"DUPLEX", "IPV6", "MPC"}},
+        {{"options", "tray2"}, true, {"TRAY2"}},
+        {{"options", "none"}, true, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunControl(printer, c.words).ok, c.ok) << c.words[1];
+        EXPECT_EQ(options(), c.expect) << c.words[1];
+    }
+    EXPECT_FALSE(printer.conditions().trays[1].installed);
+    EXPECT_FALSE(printer.conditions().duplex_unit);
+
+    ScenarioRunner runner(*ParseScenario("10 options +TRAY2 +MPC\n+10 force IPMODE STATIC\n"
+                                         "+10 unknown IWAHTTP\n")
+                               .steps,
+                          0);
+    runner.Advance(30, printer);
+    EXPECT_EQ(options(), (Words{"TRAY2", "MPC"}));
+    EXPECT_TRUE(printer.conditions().trays[1].installed);
+    EXPECT_EQ(printer.TcpIp("IPMODE"), "STATIC");
+    EXPECT_TRUE(printer.AnswersUnknown("IWAHTTP"));
+}
+
 // The clock menu takes the words of IWACLOCKSETTING, all or none: a refused
 // word leaves the clock, the zone and the formats as they were.
 TEST(ControlTest, ClockSetsTheClockZoneAndFormatsAllOrNone) {

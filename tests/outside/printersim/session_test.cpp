@@ -170,6 +170,106 @@ TEST_F(SessionTest, RefusedVariablesKeepTheirValue) {
     EXPECT_EQ(Value("TIMEOUT"), "45");
 }
 
+// The TCP/IP words are read and set at the panel with the checks of
+// IWASETTCPIP, and `ctl refuse` keeps them as it keeps DEFAULT variables.
+TEST_F(SessionTest, TcpIpWordsAreReadSetAndRefusedLikeVariables) {
+    const auto control = [&](std::vector<std::string> words) {
+        return RunControl(*printer_, words);
+    };
+    EXPECT_EQ(control({"get", "ipmode"}).text, "DHCP\n");
+    EXPECT_EQ(control({"get", "WLIPADDRESS"}).text, "c0a80165\n");
+    struct Case {
+        std::vector<std::string> words;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"set", "WLIPADDRESS", "A000001"}, true},
+        {{"set", "IPMODE", "manual"}, true},
+        {{"set", "IPMODE", "STATIC"}, false},
+        {{"set", "IPADDRESS", "c0a8000102"}, false},  // nine digits
+        {{"set", "IPADDRESS", "c0a8zz01"}, false},
+        {{"get", "NOSUCHWORD"}, false},
+        {{"refuse", "NOSUCHWORD"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(control(c.words).ok, c.ok) << c.words[0] << " " << c.words[1];
+    EXPECT_EQ(printer_->TcpIp("WLIPADDRESS"), "0a000001");
+    EXPECT_EQ(printer_->TcpIp("IPMODE"), "MANUAL");
+    EXPECT_EQ(printer_->TcpIp("IPADDRESS"), "c0a80164");
+
+    ASSERT_TRUE(control({"refuse", "ipaddress", "TIMEOUT"}).ok);
+    EXPECT_EQ(Ask("@PJL IWASETTCPIP IPMODE=DHCP IPADDRESS=a000002\r\n"), "");
+    EXPECT_EQ(printer_->TcpIp("IPMODE"), "DHCP");
+    EXPECT_EQ(printer_->TcpIp("IPADDRESS"), "c0a80164");
+    const auto events = printer_->Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) {
+                                return e.ends_with(
+                                    "kept its value, refused: IWASETTCPIP IPADDRESS=a000002");
+                            }),
+              1);
+    ASSERT_TRUE(control({"refuse", "none"}).ok);
+    Ask("@PJL IWASETTCPIP IPADDRESS=a000002\r\n");
+    EXPECT_EQ(printer_->TcpIp("IPADDRESS"), "0a000002");
+}
+
+// `ctl force` holds a value the printer would never take, and the printer
+// answers it as held; a restart of the program reads only values it allows.
+TEST_F(SessionTest, ForcedValuesAreAnsweredAsHeld) {
+    struct Case {
+        std::string_view name;
+        std::string_view value;
+        std::string_view query;
+        std::string_view expect;  // in the answer
+    };
+    const Case cases[] = {
+        {"IPMODE", "STATIC", "@PJL INFO IWATCPIP", "\r\nIPMODE=STATIC\r\n"},
+        {"wlipaddress", "c0a8000102", "@PJL INFO IWATCPIP", "\r\nWLIPADDRESS=c0a8000102\r\n"},
+        {"GTWADDRESS", "", "@PJL INFO IWATCPIP", "\r\nGTWADDRESS=\r\n"},
+        {"LANG", "KLINGON", "@PJL DINQUIRE LANG", "\r\nKLINGON\r\n"},
+        {"TIMEOUT", "-7", "@PJL DINQUIRE TIMEOUT", "\r\n-7\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = {"force", std::string(c.name)};
+        if (!c.value.empty()) words.emplace_back(c.value);
+        ASSERT_TRUE(RunControl(*printer_, words).ok) << c.name;
+        const auto answer = Ask(std::string(c.query) + "\r\n");
+        EXPECT_NE(answer.find(c.expect), std::string::npos) << c.name << ": " << answer;
+    }
+    EXPECT_FALSE(RunControl(*printer_, std::vector<std::string>{"force", "NOSUCHVAR", "1"}).ok);
+    EXPECT_FALSE(RunControl(*printer_, std::vector<std::string>{"force", "LANG", "A\rB"}).ok);
+    // The panel's checks hold again for the next change.
+    EXPECT_FALSE(RunControl(*printer_, std::vector<std::string>{"set", "LANG", "KLINGON"}).ok);
+
+    Make(test::TestPrinter(dir_.path()));
+    EXPECT_EQ(Value("LANG"), "ENGLISH");
+    EXPECT_EQ(printer_->TcpIp("IPMODE"), "DHCP");
+}
+
+// `ctl unknown` makes chosen variables and INFO categories unknown to the
+// printer, beside the `unknown` fault that makes everything unknown.
+TEST_F(SessionTest, ChosenNamesAreAnsweredQuestionMark) {
+    const auto control = [&](std::vector<std::string> words) {
+        return RunControl(*printer_, words).ok;
+    };
+    EXPECT_FALSE(control({"unknown", "NOSUCHVAR"}));
+    EXPECT_FALSE(control({"unknown", "IPMODE"}));  // a key of INFO IWATCPIP
+    ASSERT_TRUE(control({"unknown", "iwawirelesshttp", "IWATCPIP"}));
+    EXPECT_EQ(Value("IWAWIRELESSHTTP"), "?");
+    EXPECT_EQ(Value("IWAHTTP"), "ON");
+    EXPECT_EQ(Ask("@PJL INFO IWATCPIP\r\n"), "@PJL INFO IWATCPIP\r\n?\r\n\f");
+    EXPECT_EQ(Ask("@PJL INFO IWAOPTIONS\r\n"),
+              "@PJL INFO IWAOPTIONS\r\nDUPLEX\r\nTRAY2\r\nMPC\r\n\f");
+    // A printer that does not know a variable does not take it either; the
+    // panel still shows it.
+    Ask("@PJL DEFAULT IWAWIRELESSHTTP=OFF\r\n");
+    EXPECT_EQ(RunControl(*printer_, std::vector<std::string>{"get", "IWAWIRELESSHTTP"}).text,
+              "ON\n");
+    ASSERT_TRUE(control({"unknown", "none"}));
+    EXPECT_EQ(Value("IWAWIRELESSHTTP"), "ON");
+    EXPECT_NE(Ask("@PJL INFO IWATCPIP\r\n").find("IPMODE=DHCP"), std::string::npos);
+}
+
 TEST_F(SessionTest, SettingsSurviveARestartOfThePrinter) {
     Ask("@PJL DEFAULT POWERSAVETIME=7\r\n@PJL IWASETTCPIP IPMODE=manual IPADDRESS=a000001\r\n"
         "@PJL IWACLOCKSETTING DATE_FORMAT=DMY TZ_HOUR=-5 TZ_MIN=30\r\n");

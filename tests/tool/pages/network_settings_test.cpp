@@ -1,11 +1,14 @@
 // The address the Network Settings page opens for a port address: IPv6 in
 // brackets and cut before a prefix length or zone, and no address at all for
 // a port that is no TCP/IP port, an empty text or a host that is no host.
+// And what the page reads for the options the printer reported.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tool/link/ports.h"
 #include "tool/pages/network_settings_page.h"
@@ -40,6 +43,31 @@ TEST(NetworkSettingsAddressTest, OnlyRealHostsGetTheReportAddress) {
     for (const auto& c : cases)
         EXPECT_EQ(network_settings::ReportAddress(c.kind, c.address), c.expected)
             << std::string(c.address.begin(), c.address.end());
+}
+
+// Until the options are known both switches are read; then only the one of
+// the printer's interface, so that a printer answering "?" for the switch of
+// the interface it lacks stays readable.
+TEST(NetworkSettingsQueryTest, OnlyTheSwitchOfTheKnownInterfaceIsRead) {
+    struct Case {
+        std::u16string_view options;
+        std::vector<std::u16string_view> queries;
+    };
+    constexpr std::u16string_view kWired = u"@PJL DINQUIRE IWAHTTP\r\n";
+    constexpr std::u16string_view kWireless = u"@PJL DINQUIRE IWAWIRELESSHTTP\r\n";
+    constexpr std::u16string_view kDevice = u"@PJL INFO IWADEVICE\r\n";
+    constexpr std::u16string_view kOptions = u"@PJL INFO IWAOPTIONS\r\n";
+    const Case cases[] = {
+        {u"", {kWired, kWireless, kDevice, kOptions}},
+        {u"DUPLEX\r\nTRAY2\r\nMPC", {kWired, kDevice, kOptions}},
+        {u"DUPLEX\r\nTRAY2", {kWireless, kDevice, kOptions}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::u16string_view> queries;
+        for (const QueryRecord& r : network_settings::QueryFor(c.options))
+            queries.push_back(r.Query());
+        EXPECT_EQ(queries, c.queries) << std::string(c.options.begin(), c.options.end());
+    }
 }
 
 }  // namespace
