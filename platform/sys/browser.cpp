@@ -1,9 +1,11 @@
-// The browser choice: $BROWSER, the default browser's desktop file, xdg-open.
+// The browser choice ($BROWSER, the default browser's desktop file, xdg-open)
+// and the launcher that starts it and looks for its window.
 #include "platform/sys/browser.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "platform/sys/shell.h"
 #include "platform/text/text.h"
@@ -367,8 +369,12 @@ Result<StartedBrowser> WebPageLauncher::Open(ProcessLauncher& launcher, const En
     if (!started || !WindowDiscoveryPossible(env)) return started;
     auto finder = finder_ ? finder_ : MakeX11WindowFinder(*env.Get("DISPLAY"));
     const auto& browser = started.value();
-    search_ = std::make_unique<BrowserWindowSearch>(std::move(finder), browser.process,
-                                                    BrowserClassNames(browser.argv), limit_ms_);
+    try {
+        search_ = std::make_unique<BrowserWindowSearch>(std::move(finder), browser.process,
+                                                        BrowserClassNames(browser.argv), limit_ms_);
+    } catch (const std::system_error&) {
+        // No thread to search with: the browser is open all the same.
+    }
     return started;
 }
 
