@@ -270,13 +270,18 @@ class Xvfb {
                                                      u"-nolisten", u"tcp"});
             if (!started) return;
             process_ = started.value();
-            // Up when its socket is there; ended when the number was taken meanwhile.
-            while (!fs::exists(socket) && !process_.HasExited())
+            // Up when its socket is there; ended when the number was taken
+            // meanwhile. A server that does neither within ten seconds is
+            // given up.
+            const std::uint64_t start = SystemClock().NowMs();
+            while (!fs::exists(socket) && !process_.HasExited() &&
+                   SystemClock().NowMs() - start < 10000)
                 SystemClock().SleepMs(10);
-            if (!process_.HasExited()) {
+            if (fs::exists(socket) && !process_.HasExited()) {
                 display_ = ":" + std::to_string(n);
                 return;
             }
+            Stop();
         }
     }
     ~Xvfb() { Stop(); }
