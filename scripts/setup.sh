@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
-  xvfb xauth procps python3 xdg-utils alsa-utils
+  xvfb xauth procps python3 xdg-utils alsa-utils libx11-dev
 )
 
 missing=()

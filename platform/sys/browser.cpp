@@ -1,9 +1,11 @@
-// The browser choice: $BROWSER, the default browser's desktop file, xdg-open.
+// The browser choice ($BROWSER, the default browser's desktop file, xdg-open)
+// and the launcher that starts it and looks for its window.
 #include "platform/sys/browser.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "platform/sys/shell.h"
 #include "platform/text/text.h"
@@ -343,9 +345,37 @@ Result<StartedBrowser> StartBrowser(ProcessLauncher& launcher, const Environment
     if (!IsWebAddress(url)) return Fail(kErrorInvalidParameter);
     for (const auto& command : BrowserCommands(env, url)) {
         auto started = launcher.CreateProcessW(command.argv);
-        if (started) return StartedBrowser{command.source, std::move(started).value()};
+        if (started)
+            return StartedBrowser{command.source, std::move(started).value(), command.argv};
     }
     return Fail(kErrorFileNotFound);
+}
+
+bool WindowDiscoveryPossible(const Environment& env) {
+    const auto ui = env.Get("OV_UI");
+    if (ui && (*ui == "offscreen" || *ui == "headless")) return false;
+    const auto display = env.Get("DISPLAY");
+    return display && !display->empty();
+}
+
+WebPageLauncher::WebPageLauncher(std::shared_ptr<WindowFinder> finder, std::uint32_t limit_ms)
+    : finder_(std::move(finder)), limit_ms_(limit_ms) {}
+
+Result<StartedBrowser> WebPageLauncher::Open(ProcessLauncher& launcher, const Environment& env,
+                                             std::u16string_view url) {
+    // Whatever an earlier search was after is no longer what the user wants.
+    search_.reset();
+    auto started = StartBrowser(launcher, env, url);
+    if (!started || !WindowDiscoveryPossible(env)) return started;
+    auto finder = finder_ ? finder_ : MakeX11WindowFinder(*env.Get("DISPLAY"));
+    const auto& browser = started.value();
+    try {
+        search_ = std::make_unique<BrowserWindowSearch>(std::move(finder), browser.process,
+                                                        BrowserClassNames(browser.argv), limit_ms_);
+    } catch (const std::system_error&) {
+        // No thread to search with: the browser is open all the same.
+    }
+    return started;
 }
 
 }  // namespace ov::sys

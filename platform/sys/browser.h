@@ -6,9 +6,14 @@
 // through a ProcessLauncher, never a shell, and the address is always exactly
 // one argument: nothing in the environment or in a desktop file can make it
 // two, or make it an option.
+//
+// WebPageLauncher then brings the browser's new window to the front where the
+// desktop lets a program look at other programs' windows (X11), on a thread of
+// its own and for a bounded time; the caller never waits for the browser.
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +21,7 @@
 
 #include "platform/sys/process.h"
 #include "platform/sys/result.h"
+#include "platform/sys/window_finder.h"
 
 namespace ov::sys {
 
@@ -88,8 +94,39 @@ std::vector<BrowserCommand> BrowserCommands(const Environment& env, std::u16stri
 struct StartedBrowser {
     BrowserSource source = BrowserSource::kXdgOpen;
     Process process;
+    std::vector<std::u16string> argv;  // the command that started
 };
 Result<StartedBrowser> StartBrowser(ProcessLauncher& launcher, const Environment& env,
                                     std::u16string_view url);
+
+// True where other programs' windows can be looked at: an X display is named
+// and the user interface is neither offscreen nor headless (OV_UI). A Wayland
+// session without an X display has no such list of windows.
+bool WindowDiscoveryPossible(const Environment& env);
+
+// Opens addresses in the browser and brings its window to the front. Owned by
+// what opens pages; destroying it stops a search still running and waits for
+// its thread (at most one look at the window system).
+class WebPageLauncher {
+  public:
+    // `finder`: the window system to search; nullptr: X11 on the display the
+    // environment names.
+    explicit WebPageLauncher(std::shared_ptr<WindowFinder> finder = nullptr,
+                             std::uint32_t limit_ms = BrowserWindowSearch::kDefaultLimitMs);
+
+    // Starts the browser as StartBrowser does and returns at once. Where
+    // windows can be looked at, the search for the new window starts in the
+    // background and replaces the one of an earlier call.
+    Result<StartedBrowser> Open(ProcessLauncher& launcher, const Environment& env,
+                                std::u16string_view url);
+
+    // The search of the last Open; nullptr when none was started.
+    const BrowserWindowSearch* Search() const { return search_.get(); }
+
+  private:
+    std::shared_ptr<WindowFinder> finder_;
+    std::uint32_t limit_ms_;
+    std::unique_ptr<BrowserWindowSearch> search_;
+};
 
 }  // namespace ov::sys

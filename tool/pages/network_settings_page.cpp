@@ -170,7 +170,7 @@ void NetworkSettingsPage::OpenReport() {
     if (!url) return;
     sys::ProcessLauncher& launcher =
         services_.launcher ? *services_.launcher : sys::DefaultProcessLauncher();
-    if (!sys::StartBrowser(launcher, sys::ProcessEnvironment(), *url))
+    if (!web_launcher_.Open(launcher, sys::ProcessEnvironment(), *url))
         ShowMessage(ids::str::kNoBrowser, ids::str::kVantrelCaption, ui::MB_ICONWARNING);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/browser.h"
 #include "tool/pages/settings_page.h"
 
 namespace ov::pages {
@@ -54,6 +55,9 @@ class NetworkSettingsPage : public SettingsPage {
     void OpenReport();
 
     link::LinkServices services_;
+    // Brings the browser's window to the front in the background; the page's
+    // end stops that search.
+    sys::WebPageLauncher web_launcher_;
 };
 
 }  // namespace ov::pages
