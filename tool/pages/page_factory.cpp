@@ -2,6 +2,7 @@
 
 #include "resources/vantrel_ids.h"
 #include "tool/pages/adjust_altitude_page.h"
+#include "tool/pages/color_registration_page.h"
 #include "tool/pages/date_time_page.h"
 #include "tool/pages/initialize_pages.h"
 #include "tool/pages/network_settings_page.h"
@@ -28,6 +29,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<DateTimePage>(services);
         case ids::dlg::kPaperDensityPage:
             return std::make_unique<PaperDensityPage>(services);
+        case ids::dlg::kColorRegistrationPage:
+            return std::make_unique<ColorRegistrationPage>(services);
         case ids::dlg::kAdjustAltitudePage:
             return std::make_unique<AdjustAltitudePage>(services);
         case ids::dlg::kResetDefaultsPage:

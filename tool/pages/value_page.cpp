@@ -31,6 +31,12 @@ bool TakePrinterFacts(const ReplyEntry& entry, vantrel::PrinterContext& context)
     return false;
 }
 
+bool KeepsUnknownCheckValue(std::u16string_view stored, bool pending, bool checked,
+                            bool shown_checked) {
+    const bool known = stored.empty() || Same(stored, u"ON") || Same(stored, u"OFF");
+    return !known && !pending && checked == shown_checked;
+}
+
 ValuePage::ValuePage(const ValuePageTables& tables, link::LinkServices services)
     : SettingsPage(tables.dialog_id, services, tables.settings.size()), tables_(tables) {}
 
@@ -68,12 +74,11 @@ vantrel::ReplyAnswer ValuePage::StoreReply(const ReplyList& list, Verification& 
 }
 
 bool ValuePage::KeepsUnknownValue(std::size_t i) const {
-    const std::u16string& value = stored().values[i];
-    const bool known = value.empty() || Same(value, u"ON") || Same(value, u"OFF");
     const bool checked =
         ui::IsDlgButtonChecked(hwnd(), tables_.settings[i].control) == ui::BST_CHECKED;
-    return !known && !stored().changed[i] && i < shown_checked_.size() &&
-           checked == shown_checked_[i];
+    return i < shown_checked_.size() &&
+           KeepsUnknownCheckValue(stored().values[i], stored().changed[i], checked,
+                                  shown_checked_[i]);
 }
 
 std::u16string ValuePage::BuildCommands(bool restart_now) {

@@ -45,6 +45,13 @@ struct ValuePageTables {
     link::ReadinessClass apply_readiness;
 };
 
+// A check box shows a printer value that is neither "ON" nor "OFF" as clear.
+// Left as shown (`checked` == `shown_checked`) and with nothing of its own
+// waiting for the printer (`pending`), it keeps that value: nothing is sent
+// back over it.
+bool KeepsUnknownCheckValue(std::u16string_view stored, bool pending, bool checked,
+                            bool shown_checked);
+
 // The printer facts every page's read brings: the service tag from INFO
 // IWADEVICE, the options from INFO IWAOPTIONS. True when `entry` was one of them.
 bool TakePrinterFacts(const ReplyEntry& entry, vantrel::PrinterContext& context);

@@ -150,8 +150,8 @@ TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
 }
 
 TEST(PageFactoryTest, PagesNotBuiltYetAreEmptyPages) {
-    for (int id : {ids::dlg::kMenuSettingsPage, ids::dlg::kColorRegistrationPage,
-                   ids::dlg::kTraySettingsPage, ids::dlg::kMachineCheckPage}) {
+    for (int id :
+         {ids::dlg::kMenuSettingsPage, ids::dlg::kTraySettingsPage, ids::dlg::kMachineCheckPage}) {
         SCOPED_TRACE(id);
         auto page = MakeVantrelPage(id, {});
         ASSERT_NE(page, nullptr);
