@@ -13,6 +13,7 @@
 #include "tool/pages/system_settings_page.h"
 #include "tool/pages/tcpip_report_page.h"
 #include "tool/pages/tcpip_settings_page.h"
+#include "tool/pages/tray_settings_page.h"
 
 namespace ov::pages {
 
@@ -47,6 +48,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<TcpIpReportPage>(services);
         case ids::dlg::kTcpIpSettingsPage:
             return std::make_unique<TcpIpSettingsPage>(services);
+        case ids::dlg::kTraySettingsPage:
+            return std::make_unique<TraySettingsPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

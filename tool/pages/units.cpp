@@ -1,12 +1,14 @@
 #include "tool/pages/units.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/text/text.h"
 
@@ -33,9 +35,36 @@ double ReadFraction(std::u16string_view s) {
         ++i;
         digits();
     }
-    // strtod rounds the decimal text correctly, as the C library's reader does.
-    const double v = std::strtod(number.c_str(), nullptr);
+    // from_chars rounds the decimal text correctly, as the C library's reader
+    // does, and always reads "." as the decimal point, whatever the locale.
+    const char* first = number.c_str();
+    const char* last = first + number.size();
+    if (first != last && *first == '+') ++first;
+    double v = 0.0;
+    if (std::from_chars(first, last, v).ec != std::errc()) return 0.0;
     return std::isfinite(v) ? v : 0.0;
+}
+
+// The field's format of a number: "%.<n>f" with "." as the decimal point
+// whatever the locale; other formats as text::Format writes them.
+std::u16string FormatFraction(std::u16string_view format, double v) {
+    if (format.size() >= 4 && format.substr(0, 2) == u"%." && format.back() == u'f') {
+        int precision = 0;
+        bool digits = true;
+        for (char16_t c : format.substr(2, format.size() - 3)) {
+            if (c < u'0' || c > u'9')
+                digits = false;
+            else
+                precision = precision * 10 + (c - u'0');
+        }
+        if (digits && precision <= 60) {
+            char buffer[400];
+            const auto r = std::to_chars(buffer, buffer + sizeof buffer, v,
+                                         std::chars_format::fixed, precision);
+            if (r.ec == std::errc()) return text::FromUtf8(std::string_view(buffer, r.ptr));
+        }
+    }
+    return text::Format(format, {v});
 }
 
 // Reads an integer the way _wtoi does, saturating at the 32-bit limits.
@@ -90,12 +119,12 @@ std::u16string FromPrinterUnit(int mode, std::u16string_view printer_value, doub
     };
     switch (mode) {
         case 0:
-            return text::Format(format,
-                                {clamp(ReadFraction(printer_value) * 0.00016666666666666666)});
+            return FormatFraction(format,
+                                  clamp(ReadFraction(printer_value) * 0.00016666666666666666));
         case 2:
         case 4:
-            return text::Format(format,
-                                {clamp(ReadFraction(printer_value) * 0.0016666666666666668)});
+            return FormatFraction(format,
+                                  clamp(ReadFraction(printer_value) * 0.0016666666666666668));
         case 1:
             return text::Format(u"%lld",
                                 {clamp_int((ReadInt(printer_value) * 254 / 6000 + 5) / 10)});

@@ -11,6 +11,8 @@
 // Results are truncated toward zero; displayed values are clamped to the
 // field's [min, max]. An empty text converts to an empty value, and so does an
 // unknown mode or a number too large to convert.
+// Numbers are read and written with "." as the decimal point, whatever the
+// locale of the process.
 
 #include <string>
 #include <string_view>

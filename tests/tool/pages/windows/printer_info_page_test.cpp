@@ -151,7 +151,7 @@ TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
 
 TEST(PageFactoryTest, PagesNotBuiltYetAreEmptyPages) {
     for (int id :
-         {ids::dlg::kMenuSettingsPage, ids::dlg::kTraySettingsPage, ids::dlg::kMachineCheckPage}) {
+         {ids::dlg::kMenuSettingsPage, ids::dlg::kChartPrintPage, ids::dlg::kMachineCheckPage}) {
         SCOPED_TRACE(id);
         auto page = MakeVantrelPage(id, {});
         ASSERT_NE(page, nullptr);
