@@ -150,7 +150,7 @@ TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
 }
 
 TEST(PageFactoryTest, PagesNotBuiltYetAreEmptyPages) {
-    for (int id : {ids::dlg::kMenuSettingsPage, ids::dlg::kColorRegistrationPage,
+    for (int id : {ids::dlg::kChartPrintPage, ids::dlg::kColorRegistrationPage,
                    ids::dlg::kTraySettingsPage, ids::dlg::kMachineCheckPage}) {
         SCOPED_TRACE(id);
         auto page = MakeVantrelPage(id, {});
