@@ -5,20 +5,13 @@
 #include "tool/pages/adjust_altitude_page.h"
 
 #include "resources/vantrel_ids.h"
+#include "tool/pages/setting_values.h"
 
 namespace ov::pages {
 
 namespace {
 
 namespace ids = res::vantrel;
-
-// Display text -> the step the printer holds.
-constexpr ValueEntry kAltitude[] = {
-    {ids::str::kAltitude0Meters, u"0"},
-    {ids::str::kAltitude1000Meters, u"1"},
-    {ids::str::kAltitude2000Meters, u"2"},
-    {ids::str::kAltitude3000Meters, u"3"},
-};
 
 constexpr ControlEntry kControls[] = {
     {ids::ctl::kAltitudeLabel, ids::str::kAdjustAltitudeLabel, false},
@@ -35,7 +28,7 @@ constexpr QueryRecord kQuery[] = {
 static_assert(IsWellFormed(kQuery));
 
 constexpr PageSetting kSettings[] = {
-    {kQuery[0].Query(), ids::ctl::kAltitudeList, ValueEditor::kList, kAltitude,
+    {kQuery[0].Query(), ids::ctl::kAltitudeList, ValueEditor::kList, values::kAltitude,
      ids::str::kAltitude0Meters, u"@PJL DEFAULT IWAALTITUDE=%s\r\n"},
 };
 

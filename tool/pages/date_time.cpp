@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "resources/vantrel_ids.h"
 #include "tool/pages/reply_check.h"
+#include "tool/pages/setting_values.h"
 
 namespace ov::pages::date_time {
 
@@ -41,40 +42,6 @@ constexpr ControlEntry kControls[] = {
     {ctl::kApplyButton, str::kApplyNewSettings, false},
     {ctl::kRestartButton, str::kRestartToApply, false},
 };
-
-constexpr ValueEntry kDateFormats[] = {
-    {str::kDateFormatYmd, u"YMD"},
-    {str::kDateFormatMdy, u"MDY"},
-    {str::kDateFormatDmy, u"DMY"},
-};
-constexpr ValueEntry kTimeFormats[] = {
-    {str::kTimeFormat12Hours, u"12H"},
-    {str::kTimeFormat24Hours, u"24H"},
-};
-constexpr ValueEntry kAmPm[] = {
-    {str::kAm, u"AM"},
-    {str::kPm, u"PM"},
-};
-constexpr ValueEntry kZones[] = {
-    {str::kUtcMinus12h00, u"-12:00"}, {str::kUtcMinus11h00, u"-11:00"},
-    {str::kUtcMinus10h00, u"-10:00"}, {str::kUtcMinus9h00, u"-9:00"},
-    {str::kUtcMinus8h00, u"-8:00"},   {str::kUtcMinus7h00, u"-7:00"},
-    {str::kUtcMinus6h00, u"-6:00"},   {str::kUtcMinus5h00, u"-5:00"},
-    {str::kUtcMinus4h00, u"-4:00"},   {str::kUtcMinus3h30, u"-3:30"},
-    {str::kUtcMinus3h00, u"-3:00"},   {str::kUtcMinus2h00, u"-2:00"},
-    {str::kUtcMinus1h00, u"-1:00"},   {str::kUtc0h00, u"0:00"},
-    {str::kUtcPlus1h00, u"1:00"},     {str::kUtcPlus2h00, u"2:00"},
-    {str::kUtcPlus3h00, u"3:00"},     {str::kUtcPlus3h30, u"3:30"},
-    {str::kUtcPlus4h00, u"4:00"},     {str::kUtcPlus4h30, u"4:30"},
-    {str::kUtcPlus5h00, u"5:00"},     {str::kUtcPlus5h30, u"5:30"},
-    {str::kUtcPlus5h45, u"5:45"},     {str::kUtcPlus6h00, u"6:00"},
-    {str::kUtcPlus6h30, u"6:30"},     {str::kUtcPlus7h00, u"7:00"},
-    {str::kUtcPlus8h00, u"8:00"},     {str::kUtcPlus9h00, u"9:00"},
-    {str::kUtcPlus9h30, u"9:30"},     {str::kUtcPlus10h00, u"10:00"},
-    {str::kUtcPlus11h00, u"11:00"},   {str::kUtcPlus12h00, u"12:00"},
-    {str::kUtcPlus13h00, u"13:00"},
-};
-static_assert(std::size(kZones) == 33);
 
 constexpr std::u16string_view kZoneFormat = u"@PJL IWACLOCKSETTING TZ_HOUR=";
 constexpr std::u16string_view kClockLine = u"@PJL IWACLOCKSETTING";
@@ -132,16 +99,16 @@ ControlTable Controls() {
     return kControls;
 }
 ValueTable DateFormats() {
-    return kDateFormats;
+    return values::kDateFormats;
 }
 ValueTable TimeFormats() {
-    return kTimeFormats;
+    return values::kTimeFormats;
 }
 ValueTable AmPm() {
-    return kAmPm;
+    return values::kAmPm;
 }
 ValueTable Zones() {
-    return kZones;
+    return values::kZones;
 }
 
 std::u16string PlainNumber(std::u16string_view text) {
@@ -186,14 +153,14 @@ bool DateExists(int year, int month, int day) {
         .ok();
 }
 
-DateTime ShownDate(const StoredSettings& settings) {
-    const auto& v = settings.values;
-    const auto y = ParseNumber(v[kYear]);
-    const auto m = ParseNumber(v[kMonth]);
-    const auto d = ParseNumber(v[kDay]);
+std::optional<DateTime> ClockDate(std::u16string_view year, std::u16string_view month,
+                                  std::u16string_view day) {
+    const auto y = ParseNumber(year);
+    const auto m = ParseNumber(month);
+    const auto d = ParseNumber(day);
     if (!InRange(y, 100, 9999) || !InRange(m, 1, 12) || !InRange(d, 1, 31) ||
         !DateExists(*y, *m, *d))
-        return kFirstDay;
+        return std::nullopt;
     DateTime t;
     t.year = *y;
     t.month = *m;
@@ -201,15 +168,23 @@ DateTime ShownDate(const StoredSettings& settings) {
     return t;
 }
 
-DateTime ShownTime(const StoredSettings& settings) {
-    const auto h = ParseNumber(settings.values[kHour]);
-    const auto m = ParseNumber(settings.values[kMinute]);
+std::optional<DateTime> ClockTime(std::u16string_view hour, std::u16string_view minute) {
+    const auto h = ParseNumber(hour);
+    const auto m = ParseNumber(minute);
+    if (!InRange(h, 0, 23) || !InRange(m, 0, 59)) return std::nullopt;
     DateTime t;
-    if (InRange(h, 0, 23) && InRange(m, 0, 59)) {
-        t.hour = *h;
-        t.minute = *m;
-    }
+    t.hour = *h;
+    t.minute = *m;
     return t;
+}
+
+DateTime ShownDate(const StoredSettings& settings) {
+    const auto& v = settings.values;
+    return ClockDate(v[kYear], v[kMonth], v[kDay]).value_or(kFirstDay);
+}
+
+DateTime ShownTime(const StoredSettings& settings) {
+    return ClockTime(settings.values[kHour], settings.values[kMinute]).value_or(DateTime{});
 }
 
 std::u16string_view DatePicture(std::u16string_view date_format) {

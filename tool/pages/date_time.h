@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,11 @@ void StoreClock(std::u16string_view body, Verification& verify, StoredSettings& 
 // 100-9999, MON 1-12 and MDAY 1-31 and the date exists, else 2001-01-01; the
 // time when HOUR is 0-23 and MIN 0-59, else 00:00.
 DateTime ShownDate(const StoredSettings& settings);
+// The printer's date and time as numbers, when they make one: the same
+// ranges as above ("+5" and "05" read as 5); nothing for anything else.
+std::optional<DateTime> ClockDate(std::u16string_view year, std::u16string_view month,
+                                  std::u16string_view day);
+std::optional<DateTime> ClockTime(std::u16string_view hour, std::u16string_view minute);
 DateTime ShownTime(const StoredSettings& settings);
 bool DateExists(int year, int month, int day);
 

@@ -5,6 +5,7 @@
 #include "tool/pages/color_registration_page.h"
 #include "tool/pages/date_time_page.h"
 #include "tool/pages/initialize_pages.h"
+#include "tool/pages/menu_settings_page.h"
 #include "tool/pages/network_settings_page.h"
 #include "tool/pages/non_orvo_toner_page.h"
 #include "tool/pages/paper_density_page.h"
@@ -24,6 +25,8 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
     switch (dialog_id) {
         case ids::dlg::kPrinterInfoPage:
             return std::make_unique<PrinterInfoPage>(services);
+        case ids::dlg::kMenuSettingsPage:
+            return std::make_unique<MenuSettingsPage>(services);
         case ids::dlg::kSystemSettingsPage:
             return std::make_unique<SystemSettingsPage>(services);
         case ids::dlg::kDateTimePage:

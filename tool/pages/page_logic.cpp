@@ -92,6 +92,11 @@ void PageScroll::Resize(int client_height) {
     SetPosition(pos_);
 }
 
+void PageScroll::SetContentHeight(int content_height) {
+    content_ = std::max(0, content_height);
+    SetPosition(pos_);
+}
+
 int PageScroll::Scroll(Request request, int thumb_position) {
     switch (request) {
         case Request::kLineUp:

@@ -69,6 +69,10 @@ class PageScroll {
     // The client area changed size; when it grew, the content scrolls back so
     // that no empty space shows below it.
     void Resize(int client_height);
+    // The page's full height changed (a page that adds or removes rows); the
+    // content scrolls back when it got shorter than what shows below it.
+    void SetContentHeight(int content_height);
+    int ContentHeight() const { return content_; }
     // Applies a request; returns the new position.
     int Scroll(Request request, int thumb_position = 0);
     // Scrolls just enough to show [top, bottom) (content coordinates).

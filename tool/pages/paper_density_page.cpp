@@ -4,18 +4,13 @@
 #include "tool/pages/paper_density_page.h"
 
 #include "resources/vantrel_ids.h"
+#include "tool/pages/setting_values.h"
 
 namespace ov::pages {
 
 namespace {
 
 namespace ids = res::vantrel;
-
-// The printer's word for "Normal" is HEAVY.
-constexpr ValueEntry kDensity[] = {
-    {ids::str::kDensityLight, u"LIGHT"},
-    {ids::str::kDensityNormal, u"HEAVY"},
-};
 
 constexpr ControlEntry kControls[] = {
     {ids::ctl::kPlainDensityLabel, ids::str::kPlainPaper, false},
@@ -35,9 +30,9 @@ constexpr QueryRecord kQuery[] = {
 static_assert(IsWellFormed(kQuery));
 
 constexpr PageSetting kSettings[] = {
-    {kQuery[0].Query(), ids::ctl::kPlainDensityList, ValueEditor::kList, kDensity,
+    {kQuery[0].Query(), ids::ctl::kPlainDensityList, ValueEditor::kList, values::kDensity,
      ids::str::kDensityNormal, u"@PJL DEFAULT IWANMPAPER_DSTY=%s\r\n"},
-    {kQuery[1].Query(), ids::ctl::kLabelDensityList, ValueEditor::kList, kDensity,
+    {kQuery[1].Query(), ids::ctl::kLabelDensityList, ValueEditor::kList, values::kDensity,
      ids::str::kDensityNormal, u"@PJL DEFAULT IWALBPAPER_DSTY=%s\r\n"},
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// The value tables of the printer's system defaults: display text -> printer
-// value, in list order. The System Settings page edits these settings and the
-// Menu Settings overview shows them, both through these tables.
+// The value tables of the printer's settings: display text -> printer value,
+// in list order. The settings pages edit these settings and the Menu Settings
+// overview shows them, all through these tables.
 
 #include <cstddef>
 #include <iterator>
@@ -106,6 +106,71 @@ inline constexpr ValueEntry kAutoOff[] = {
 inline constexpr ValueEntry kAutoOffOldFirmware[] = {
     {str::kAutoOffOn, u"ON"},
     {str::kAutoOffOff, u"OFF"},
+};
+
+// ---- Date & Time.
+
+// DATE_FORMAT.
+inline constexpr ValueEntry kDateFormats[] = {
+    {str::kDateFormatYmd, u"YMD"},
+    {str::kDateFormatMdy, u"MDY"},
+    {str::kDateFormatDmy, u"DMY"},
+};
+// TIME_FORMAT.
+inline constexpr ValueEntry kTimeFormats[] = {
+    {str::kTimeFormat12Hours, u"12H"},
+    {str::kTimeFormat24Hours, u"24H"},
+};
+// The half of the day beside a 12-hour time.
+inline constexpr ValueEntry kAmPm[] = {
+    {str::kAm, u"AM"},
+    {str::kPm, u"PM"},
+};
+// The time zone as "h:mm" (TZ_HOUR, TZ_MIN), "UTC -12:00" to "UTC +13:00".
+inline constexpr ValueEntry kZones[] = {
+    {str::kUtcMinus12h00, u"-12:00"}, {str::kUtcMinus11h00, u"-11:00"},
+    {str::kUtcMinus10h00, u"-10:00"}, {str::kUtcMinus9h00, u"-9:00"},
+    {str::kUtcMinus8h00, u"-8:00"},   {str::kUtcMinus7h00, u"-7:00"},
+    {str::kUtcMinus6h00, u"-6:00"},   {str::kUtcMinus5h00, u"-5:00"},
+    {str::kUtcMinus4h00, u"-4:00"},   {str::kUtcMinus3h30, u"-3:30"},
+    {str::kUtcMinus3h00, u"-3:00"},   {str::kUtcMinus2h00, u"-2:00"},
+    {str::kUtcMinus1h00, u"-1:00"},   {str::kUtc0h00, u"0:00"},
+    {str::kUtcPlus1h00, u"1:00"},     {str::kUtcPlus2h00, u"2:00"},
+    {str::kUtcPlus3h00, u"3:00"},     {str::kUtcPlus3h30, u"3:30"},
+    {str::kUtcPlus4h00, u"4:00"},     {str::kUtcPlus4h30, u"4:30"},
+    {str::kUtcPlus5h00, u"5:00"},     {str::kUtcPlus5h30, u"5:30"},
+    {str::kUtcPlus5h45, u"5:45"},     {str::kUtcPlus6h00, u"6:00"},
+    {str::kUtcPlus6h30, u"6:30"},     {str::kUtcPlus7h00, u"7:00"},
+    {str::kUtcPlus8h00, u"8:00"},     {str::kUtcPlus9h00, u"9:00"},
+    {str::kUtcPlus9h30, u"9:30"},     {str::kUtcPlus10h00, u"10:00"},
+    {str::kUtcPlus11h00, u"11:00"},   {str::kUtcPlus12h00, u"12:00"},
+    {str::kUtcPlus13h00, u"13:00"},
+};
+static_assert(std::size(kZones) == 33);
+
+// ---- Paper Density, Adjust Altitude.
+
+// IWANMPAPER_DSTY and IWALBPAPER_DSTY: the printer's word for "Normal" is
+// HEAVY.
+inline constexpr ValueEntry kDensity[] = {
+    {str::kDensityLight, u"LIGHT"},
+    {str::kDensityNormal, u"HEAVY"},
+};
+
+// IWAALTITUDE: the step the printer holds for the altitude of its place.
+inline constexpr ValueEntry kAltitude[] = {
+    {str::kAltitude0Meters, u"0"},
+    {str::kAltitude1000Meters, u"1"},
+    {str::kAltitude2000Meters, u"2"},
+    {str::kAltitude3000Meters, u"3"},
+};
+
+// Switches shown as a word where a page has no check box for them (the
+// overview's auto log, text print, reports, registration, toner and pop-up
+// rows).
+inline constexpr ValueEntry kSwitch[] = {
+    {str::kSwitchOn, u"ON"},
+    {str::kSwitchOff, u"OFF"},
 };
 
 }  // namespace ov::pages::values

@@ -456,6 +456,21 @@ void SettingsPage::ScrollTo(int position) {
     ui::SetScrollInfo(hwnd_, ui::SB_VERT, si);
 }
 
+void SettingsPage::ContentHeightChanged() {
+    if (!hwnd_) return;
+    const int before = scroll_.Position();
+    scroll_.SetContentHeight(ContentHeight());
+    ui::SCROLLINFO si;
+    si.fMask = ui::SIF_RANGE;
+    si.nMin = 0;
+    si.nMax = std::max(0, scroll_.ContentHeight() - 1);
+    ui::SetScrollInfo(hwnd_, ui::SB_VERT, si);
+    if (scroll_.Position() != before) {
+        ui::ScrollWindow(hwnd_, 0, before - scroll_.Position());
+        ScrollTo(scroll_.Position());
+    }
+}
+
 void SettingsPage::OnScroll(PageScroll::Request request, int thumb) {
     const int before = scroll_.Position();
     const int after = scroll_.Scroll(request, thumb);

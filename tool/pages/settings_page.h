@@ -232,6 +232,9 @@ class SettingsPage : public shell::HostedPage {
 
     // The page's window exists (an exchange may have outlived it).
     bool Alive() const;
+    // The page's full height (ContentHeight) changed after initialisation:
+    // the scroll range follows it.
+    void ContentHeightChanged();
 
     // Posts to the main window (the page's grandparent).
     void PostToMain(const std::vector<PostedMessage>& posts) const;

@@ -150,8 +150,7 @@ TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
 }
 
 TEST(PageFactoryTest, PagesNotBuiltYetAreEmptyPages) {
-    for (int id :
-         {ids::dlg::kMenuSettingsPage, ids::dlg::kChartPrintPage, ids::dlg::kMachineCheckPage}) {
+    for (int id : {ids::dlg::kChartPrintPage, ids::dlg::kMachineCheckPage}) {
         SCOPED_TRACE(id);
         auto page = MakeVantrelPage(id, {});
         ASSERT_NE(page, nullptr);
