@@ -30,6 +30,7 @@ void StartDirectExchange(ExchangeRequester& page) {
 
 ExchangeResult RequestExchange(ExchangeRequester& page, const ExchangeRequest& request) {
     page.request() = request;
+    page.SetCommandsDelivered(false);
     page.EnsureBridge();
     vantrel::PrinterContext& ctx = page.context();
 

@@ -51,6 +51,13 @@ class ExchangeRequester {
     void SetRestartAdvised(bool advised) { restart_advised_.store(advised); }
     bool restart_advised() const { return restart_advised_.load(); }
 
+    // Whether the command lines of the last apply reached the printer,
+    // whatever came of the read-back that verifies them. A page whose lines
+    // must never be sent twice (relative corrections) looks at it after a
+    // failed apply. RequestExchange clears it.
+    void SetCommandsDelivered(bool delivered) { commands_delivered_.store(delivered); }
+    bool commands_delivered() const { return commands_delivered_.load(); }
+
     // Most reply reads of a dialog-less exchange; -1 (the default): no limit.
     // An exchange that exceeds it sets it back to -1.
     void SetPollLimit(int limit) { poll_limit_.store(limit); }
@@ -73,6 +80,7 @@ class ExchangeRequester {
     std::atomic<ui::HWND> bridge_{0};
     ExchangeRequest request_;
     std::atomic<bool> restart_advised_{false};
+    std::atomic<bool> commands_delivered_{false};
     std::atomic<int> poll_limit_{-1};
     std::vector<sync::Thread> workers_;
 };

@@ -144,6 +144,7 @@ void RunApplyWorker(ProgressJob& job) {
         job.End(outcome);
         return;
     }
+    job.requester.SetCommandsDelivered(true);
     if (!job.restart_now && job.restart_advised) {
         if (job.Step(ProgressStep::kAskRestart) == 1) {
             job.restart_advised = false;

@@ -174,10 +174,12 @@ void ColorRegistrationPage::RunApply(bool restart_now) {
         const link::ExchangeResult r = Exchange(plan.Request(restart_now ? 1 : 0));
         if (!Alive()) return;
         // Only an adjustment that never reached the printer stays in the
-        // lists. With a read-back the printer has had the whole command text,
-        // even when the read-back then shows IWAAUTOREG unchanged.
+        // lists. Once the lines were delivered the printer has applied the
+        // offsets, even when IWAAUTOREG is not confirmed afterwards (the
+        // read-back differs, or never comes).
         const bool done = r == link::ExchangeResult::kDone;
-        if (cr::AfterApply(done, read_back_) == cr::ListsAfterApply::kKeep) return;
+        const bool delivered = read_back_ || CommandsDelivered();
+        if (cr::AfterApply(done, delivered) == cr::ListsAfterApply::kKeep) return;
         ResetOffsets();
         // IWAAUTOREG not confirmed: it is still to be sent, Apply stays.
         if (!done) return;

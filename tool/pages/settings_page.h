@@ -227,6 +227,8 @@ class SettingsPage : public shell::HostedPage {
     link::ExchangeResult SendJob(std::span<const std::uint8_t> job,
                                  link::ReadinessClass readiness_class, std::uint32_t flags);
     link::ExchangeResult Exchange(const link::ExchangeRequest& request);
+    // Whether the last Exchange's command lines reached the printer.
+    bool CommandsDelivered() const { return requester_ && requester_->commands_delivered(); }
     // Handed to the engine with the next exchange, which then offers a restart.
     void SetRestartAdvised(bool advised);
 

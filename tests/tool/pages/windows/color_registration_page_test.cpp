@@ -214,6 +214,26 @@ TEST_F(ColorRegistrationPageTest, AdjustmentIsNeverSentTwice) {
     EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
 }
 
+// The adjustment was delivered but no read-back ever comes: the offsets are
+// spent all the same, and only IWAAUTOREG is left to send.
+TEST_F(ColorRegistrationPageTest, DeliveredOffsetsAreSpentWithoutAReadBack) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(d.SetChecked(ctl::kAutoRegistrationCheck, false));
+    ASSERT_TRUE(d.SelectText(ctl::kProcessYellowList, u"+3"));
+    const auto answers = printer_.bodies;
+    printer_.bodies.clear();  // the printer takes the lines but answers nothing
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{kOff + kProcessYellowPlus3});
+    EXPECT_EQ(TakeBoxes().size(), 1u);
+    EXPECT_EQ(Lists(), AllZero());
+
+    printer_.bodies = answers;
+    Hold("OFF");
+    ASSERT_TRUE(Apply());
+    EXPECT_EQ(OneWay(), Texts{kOff});
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
 // A printer that cannot take the adjustment gets nothing, and the offsets
 // stay for the next Apply.
 TEST_F(ColorRegistrationPageTest, UndeliveredOffsetsKeepTheirValues) {
