@@ -66,12 +66,14 @@ Status XdgShell::OpenUrl(std::u16string_view url) {
     return started.status();
 }
 
-Status XdgShell::OpenHelp(const std::filesystem::path& file, std::u16string_view page) {
+Status XdgShell::OpenHelp(const std::filesystem::path& file, std::u16string_view page,
+                          Process* started) {
     auto target = HelpTarget(file, page, true);
     if (!target) return target.status();
     // The path is absolute, so xdg-open never takes it for an option.
-    auto started = Launcher().CreateProcessW({u"xdg-open", text::FromUtf8(target->string())});
-    return started.status();
+    auto opener = Launcher().CreateProcessW({u"xdg-open", text::FromUtf8(target->string())});
+    if (opener && started) *started = *opener;
+    return opener.status();
 }
 
 // ---------------------------------------------------------------------------
@@ -89,12 +91,16 @@ Status RecordingShell::OpenUrl(std::u16string_view url) {
     return failure_ ? Status(Fail(failure_)) : Status::Ok();
 }
 
-Status RecordingShell::OpenHelp(const std::filesystem::path& file, std::u16string_view page) {
+Status RecordingShell::OpenHelp(const std::filesystem::path& file, std::u16string_view page,
+                                Process* started) {
     auto target = HelpTarget(file, page, false);
     if (!target) return target.status();
     std::lock_guard lock(mutex_);
-    help_.push_back(HelpCall{file, std::u16string(page)});
-    return failure_ ? Status(Fail(failure_)) : Status::Ok();
+    const Process opener = Process::MakeFake(static_cast<int>(help_.size()) + 1);
+    help_.push_back(HelpCall{file, std::u16string(page), opener});
+    if (failure_) return Fail(failure_);
+    if (started) *started = opener;
+    return Status::Ok();
 }
 
 std::vector<std::u16string> RecordingShell::Urls() const {

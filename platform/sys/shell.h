@@ -29,7 +29,10 @@ class Shell {
     // single-file help the page cannot be addressed from outside and the file
     // is opened at its start. ERROR_FILE_NOT_FOUND when the file or page does
     // not exist, ERROR_INVALID_PARAMETER for a page that leaves the folder.
-    virtual Status OpenHelp(const std::filesystem::path& file, std::u16string_view page = {}) = 0;
+    // `started` (optional) receives the program started to open it, whose
+    // exit status tells later whether anything could (see ExitWatch).
+    virtual Status OpenHelp(const std::filesystem::path& file, std::u16string_view page = {},
+                            Process* started = nullptr) = 0;
 };
 
 // True when `url` is an http or https address that OpenUrl accepts.
@@ -41,7 +44,8 @@ class XdgShell final : public Shell {
     // `launcher` null uses DefaultProcessLauncher() at each call.
     explicit XdgShell(std::shared_ptr<ProcessLauncher> launcher = nullptr);
     Status OpenUrl(std::u16string_view url) override;
-    Status OpenHelp(const std::filesystem::path& file, std::u16string_view page = {}) override;
+    Status OpenHelp(const std::filesystem::path& file, std::u16string_view page = {},
+                    Process* started = nullptr) override;
 
   private:
     ProcessLauncher& Launcher();
@@ -56,12 +60,14 @@ class RecordingShell final : public Shell {
     struct HelpCall {
         std::filesystem::path file;
         std::u16string page;
+        Process opener;  // a fake process: FinishFake tells how the opener ended
     };
 
     // Later calls that pass the checks fail with `error` (0: succeed).
     void SetFailure(std::uint32_t error);
     Status OpenUrl(std::u16string_view url) override;
-    Status OpenHelp(const std::filesystem::path& file, std::u16string_view page = {}) override;
+    Status OpenHelp(const std::filesystem::path& file, std::u16string_view page = {},
+                    Process* started = nullptr) override;
     std::vector<std::u16string> Urls() const;
     std::vector<HelpCall> HelpCalls() const;
 

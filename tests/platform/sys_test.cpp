@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "platform/clock/clock.h"
 #include "platform/sys/browser.h"
+#include "platform/sys/exit_watch.h"
 #include "platform/sys/library.h"
 #include "platform/sys/process.h"
 #include "platform/sys/shell.h"
@@ -267,6 +270,51 @@ TEST(XdgShellTest, OpensHelpFilesAndPagesInsideTheirFolder) {
     EXPECT_EQ(shell.OpenHelp(dir.path() / "guide", u"ug_none.htm").error(), kErrorFileNotFound);
     EXPECT_EQ(shell.OpenHelp(dir.path() / "NONE.CHM").error(), kErrorFileNotFound);
     EXPECT_EQ(launcher->Calls().size(), 2u);
+}
+
+// An opener that ends with a failure within the bound is reported once; one
+// that ends well, or still runs at the bound, is not; a long watch ends with
+// its owner.
+TEST(ExitWatchTest, ReportsOnlyAFailedEndWithinTheBound) {
+    const struct {
+        const char* what;
+        std::optional<int> exit_code;  // nothing: still running
+        bool reported;
+    } cases[] = {
+        {"no browser", 3, true},
+        {"opened", 0, false},
+        {"still running", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Process opener = Process::MakeFake(7);
+        std::atomic<int> reported{-1};
+        std::atomic<int> calls{0};
+        {
+            ExitWatch watch(opener, 4 * ExitWatch::kPollMs, [&](int code) {
+                reported.store(code);
+                ++calls;
+            });
+            if (c.exit_code) opener.FinishFake(*c.exit_code);
+            // Waits for the report itself, not for a time.
+            if (c.reported) {
+                for (int i = 0; i < 2000 && calls.load() == 0; ++i)
+                    SystemClock().SleepMs(ExitWatch::kPollMs);
+            }
+        }
+        EXPECT_EQ(calls.load(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_EQ(reported.load(), *c.exit_code);
+        }
+    }
+
+    // Stopped long before its bound, the watch ends at once.
+    const Process busy = Process::MakeFake(8);
+    bool called = false;
+    {
+        ExitWatch watch(busy, 3'600'000, [&](int) { called = true; });
+    }
+    EXPECT_FALSE(called);
 }
 
 TEST(CommandSoundPlayerTest, PlaysFilesWithTheFirstPlayerFoundAndNeverWaits) {

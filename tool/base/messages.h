@@ -31,6 +31,9 @@ inline constexpr ui::UINT VLM_BIN_CONFIG_CHANGED = 1228;
 inline constexpr ui::UINT VLM_KEY_ACTIVITY = 1329;
 // Start a status refresh and store its thread in the printer context.
 inline constexpr ui::UINT VLM_REQUEST_REFRESH = 1333;
+// The program started to open the help ended with a failure (no browser);
+// wParam is its exit status.
+inline constexpr ui::UINT VLM_HELP_NOT_OPENED = 1334;
 // Another Vantrel's command line; wParam is a global atom holding it.
 inline constexpr ui::UINT VLM_FORWARD_COMMAND_LINE = 1524;
 // Another Vantrel asks whose printer this is; wParam is an atom of a printer

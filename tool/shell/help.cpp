@@ -25,11 +25,12 @@ std::filesystem::path HelpFileFor(std::u16string_view configured, std::uint16_t 
     return installed / text::ToUtf8(name);
 }
 
-bool OpenHelpFile(sys::Shell& shell, const std::filesystem::path& file) {
+bool OpenHelpFile(sys::Shell& shell, const std::filesystem::path& file, sys::Process* opener) {
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) return false;
-    if (std::filesystem::is_directory(file, ec)) return shell.OpenHelp(file, kHelpStartPage).ok();
-    return shell.OpenHelp(file).ok();
+    if (std::filesystem::is_directory(file, ec))
+        return shell.OpenHelp(file, kHelpStartPage, opener).ok();
+    return shell.OpenHelp(file, {}, opener).ok();
 }
 
 bool IsHelpClick(ui::POINT p, const ui::RECT& link) {

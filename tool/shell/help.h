@@ -33,8 +33,14 @@ std::filesystem::path HelpFileFor(std::u16string_view configured, std::uint16_t 
                                   const std::filesystem::path& installed = InstalledHelpFolder());
 
 // Opens the help file through `shell`: a folder at its start page, a file
-// as it is. False when it does not exist or cannot be opened.
-bool OpenHelpFile(sys::Shell& shell, const std::filesystem::path& file);
+// as it is. False when it does not exist or cannot be opened. `opener`
+// (optional) receives the program started to open it.
+bool OpenHelpFile(sys::Shell& shell, const std::filesystem::path& file,
+                  sys::Process* opener = nullptr);
+
+// How long the program started to open the help is watched for a failure
+// (no browser found), in system milliseconds.
+inline constexpr std::uint32_t kHelpOpenerWatchMs = 10000;
 
 // Whether a click at `p` (client coordinates of the window holding the link)
 // opens the help: on the link `link` or up to kHelpIconReach pixels left of

@@ -120,6 +120,7 @@ MainWindow::MainWindow(StartValues start, UiLanguage language, MainWindowService
 MainWindow::~MainWindow() {
     if (watch_) watch_->Stop();
     refresh_.Stop();
+    help_watch_.reset();
     KillNotifications();
     if (hwnd_ && ui::IsWindow(hwnd_)) ui::DestroyWindow(hwnd_);
     // The pages (and the exchanges they run) go before the connection does.
@@ -491,7 +492,17 @@ void MainWindow::OnPrinterLost() {
 }
 
 void MainWindow::OpenHelp() {
-    if (OpenHelpFile(shell_, help_file_)) return;
+    sys::Process opener;
+    if (OpenHelpFile(shell_, help_file_, &opener)) {
+        // The opener reports a missing browser only by ending with a failure.
+        help_watch_.reset();
+        help_watch_ =
+            std::make_unique<sys::ExitWatch>(opener, kHelpOpenerWatchMs, [hwnd = hwnd_](int code) {
+                ui::PostMessage(hwnd, vantrel::VLM_HELP_NOT_OPENED, static_cast<ui::WPARAM>(code),
+                                0);
+            });
+        return;
+    }
     ui::MessageBox(hwnd_, language_.LoadString(ids::str::kHelpMissing),
                    language_.LoadString(ids::str::kVantrelCaption), ui::MB_ICONWARNING);
 }
@@ -623,6 +634,10 @@ ui::INT_PTR MainWindow::Proc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
             return 1;
         case vantrel::VLM_KEY_ACTIVITY:
             OnKeyActivity(static_cast<ui::UINT>(wParam), lParam);
+            return 1;
+        case vantrel::VLM_HELP_NOT_OPENED:
+            ui::MessageBox(hwnd_, language_.LoadString(ids::str::kHelpNotOpened),
+                           language_.LoadString(ids::str::kVantrelCaption), ui::MB_ICONWARNING);
             return 1;
         case vantrel::VLM_QUERY_PRINTER:
             return services_.app

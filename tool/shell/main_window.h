@@ -27,6 +27,7 @@
 #include "platform/net/resolver.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
+#include "platform/sys/exit_watch.h"
 #include "platform/sys/shell.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
@@ -186,6 +187,8 @@ class MainWindow {
     int banner_height_ = 0;
     int strip_height_ = 0;
     ui::RECT help_link_{};
+    // The program started to open the help, watched for "no browser".
+    std::unique_ptr<sys::ExitWatch> help_watch_;
 };
 
 // Runs MainWindow for VantrelApp::SetMainWindowRunner, with the page

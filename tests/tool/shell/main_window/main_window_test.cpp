@@ -17,6 +17,7 @@
 #include "platform/ui/input.h"
 #include "resources/vantrel_ids.h"
 #include "tests/tool/shell/main_window/main_window_fixture.h"
+#include "tests/tool/shell/test_support.h"
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/shell/instance.h"
@@ -543,6 +544,44 @@ TEST_F(MainWindowTest, HelpOpensTheHelpOfTheLanguageOrSaysItIsMissing) {
             ASSERT_EQ(boxes.size(), 2u);
             EXPECT_EQ(boxes[0].text, u"Cannot find file.");
             EXPECT_EQ(boxes[0].caption, u"Vantrel");
+        }
+    }
+}
+
+// The desktop's opener finds no browser and ends with a failure after the
+// help was handed over: the user is told. An opener that ends well, or still
+// runs, says nothing.
+TEST_F(MainWindowTest, HelpThatNoBrowserOpensIsReported) {
+    namespace fs = std::filesystem;
+    const fs::path help = scope.root() / "help" / "OVTB27E.CHM";
+    fs::create_directories(help);
+    std::ofstream(help / "index.html") << "<html></html>";
+    for (const int exit_code : {3, 0}) {
+        SCOPED_TRACE(exit_code);
+        ui::testing::ClearBoxes();
+        sys::RecordingShell recording;
+        MainWindowServices services = Services();
+        services.shell = &recording;
+        services.help_file = text::FromUtf8(help.string());
+        MainWindow window(Start(), UiLanguage(), services);
+        RunWith(
+            window, {[&](DialogDriver& d) {
+                EXPECT_TRUE(d.Key(ids::ctl::kPageList, ui::VK_F1));
+                const auto calls = recording.HelpCalls();
+                ASSERT_EQ(calls.size(), 1u);
+                calls[0].opener.FinishFake(exit_code);
+                if (exit_code != 0) {
+                    EXPECT_TRUE(testing::PumpUntil([] { return !ui::testing::Boxes().empty(); }));
+                }
+                window.context().closing = true;
+                d.Close();
+            }});
+        const auto boxes = ui::testing::Boxes();
+        if (exit_code != 0) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.rfind(u"The help could not be opened: no web browser", 0), 0u);
+        } else {
+            EXPECT_TRUE(boxes.empty());
         }
     }
 }
