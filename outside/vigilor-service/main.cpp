@@ -2,6 +2,12 @@
 //
 //   vigilor-service [--interval-ms N] [--poll-timeout-ms N] [--connect-timeout-ms N]
 //                   [--exchange-idle-ms N] [--one-way-timeout-ms N] [--discovery-ms N]
+//                   [--user-authority N] [--compulsive-polling N] [--dual-lm N]
+//                   [--lm-status N]
+//
+// The last four are for tests: the service's own flags of every queue, which
+// it otherwise keeps at UserAuthority 1 (the user may see the status window)
+// and 0 for the others.
 //
 // Times are milliseconds of system time (OV_CLOCK_SCALE scales them). Once it
 // serves, the program writes "socket PATH" and "ready" to standard output.
@@ -38,7 +44,9 @@ int Usage() {
     std::fputs(
         "usage: vigilor-service [--interval-ms N] [--poll-timeout-ms N] [--connect-timeout-ms N]\n"
         "                       [--exchange-idle-ms N] [--one-way-timeout-ms N] [--discovery-ms "
-        "N]\n",
+        "N]\n"
+        "                       [--user-authority N] [--compulsive-polling N] [--dual-lm N]\n"
+        "                       [--lm-status N]\n",
         stderr);
     return 1;
 }
@@ -58,6 +66,10 @@ int main(int argc, char** argv) {
         {"--exchange-idle-ms", &options.exchange_idle_ms},
         {"--one-way-timeout-ms", &options.one_way_timeout_ms},
         {"--discovery-ms", &options.discovery_interval_ms},
+        {"--user-authority", &options.fixed.user_authority},
+        {"--compulsive-polling", &options.fixed.compulsive_polling},
+        {"--dual-lm", &options.fixed.dual_lm},
+        {"--lm-status", &options.fixed.lm_status},
     };
     for (int i = 1; i < argc; ++i) {
         const Flag* flag = nullptr;

@@ -35,29 +35,34 @@ constexpr Bit kHardwareError{2, 0x80};
 constexpr Bit kCoverOpen{3, 0x8000};
 constexpr Bit kPaperJam{3, 0x10000};
 constexpr Bit kNoPaper{3, 0x800000};
+constexpr Bit kPaperNotInTray{3, 0x4000000};
+constexpr Bit kPaperMismatch{3, 0x40000};
 constexpr Bit kOffline{3, 0x1000};
 constexpr Bit kWarmingUp{3, 0x10};
 constexpr Bit kPrinting{3, 0x8};
 constexpr Bit kPowerSaving{3, 0x40};
 constexpr Bit kReady{3, 0x1};
 constexpr Bit kPowerOff{2, 0x100};
+constexpr Bit kAcquiring{2, 0x800};
 
-// Status bit of a supply condition code, used for cartridges and units alike.
+// Status bit of a cartridge's supply code. Codes 1, 7, 8 and 18 all ask the
+// user to check the cartridge (missing, not fully inserted or not read), the
+// same condition as far as the status goes.
 std::optional<Bit> SupplyBit(std::uint8_t code) {
     switch (code) {
         case 1:
-        case 18:
-            return Bit{3, 0x2000};  // missing or not fully inserted
-        case 6:
         case 7:
+        case 8:
+        case 18:
+            return Bit{3, 0x2000};  // check the cartridge: missing or not fully inserted
+        case 6:
             return Bit{1, 0x8000};  // not supported
         case 5:
             return Bit{1, 0x4000};  // packing tape left on
         case 2:
-        case 8:
         case 14:
         case 17:
-            return Bit{3, 0x4000};  // replace now
+            return Bit{3, 0x4000};  // replace now (14: toner low density)
         case 9:
             return Bit{2, 0x200000};  // replace now, printing stopped
         case 10:
@@ -74,16 +79,17 @@ std::uint32_t CartridgeCode(std::uint8_t code, int cartridge) {
     const auto c = static_cast<std::uint32_t>(cartridge);
     switch (code) {
         case 1:
+        case 7:
+        case 8:
         case 18:
             return ErrorCode(93, 970 + c);
         case 6:
-        case 7:
             return ErrorCode(93, 960 + c);
         case 5:
             return ErrorCode(93, 950 + c);
-        case 2:
-        case 8:
         case 14:
+            return ErrorCode(93, 919 + c);
+        case 2:
         case 17:
         case 10:
             return ErrorCode(93, 930 + c);
@@ -101,6 +107,12 @@ struct UnitCode {
     std::uint8_t code;
     std::uint32_t error;
 };
+// Status bit of a unit's condition code: as for cartridges, except that code 7
+// of the drum means an unsupported unit.
+std::optional<Bit> UnitBit(int unit, std::uint8_t code) {
+    if (unit == kDrum && code == 7) return Bit{1, 0x8000};
+    return SupplyBit(code);
+}
 constexpr std::array<UnitCode, 10> kUnitCodes = {{
     {kFuser, 1, ErrorCode(10, 317)},
     {kFuser, 2, ErrorCode(10, 351)},
@@ -120,7 +132,9 @@ std::uint32_t UnitErrorCode(int unit, std::uint8_t code) {
     return 0;
 }
 
-constexpr std::array<JamLocation, 9> kJams = {{
+// Named jam locations, and every jam code the printer reports by its code
+// ("077-102"); "other" is a jam at a place the printer has no code for.
+constexpr std::array<JamLocation, 21> kJams = {{
     {"ssf", 0x1, ErrorCode(75, 101)},
     {"tray1", 0x2, ErrorCode(71, 100)},
     {"tray2", 0x4, ErrorCode(72, 100)},
@@ -130,6 +144,40 @@ constexpr std::array<JamLocation, 9> kJams = {{
     {"belt", 0x40, ErrorCode(77, 901)},
     {"exit", 0x200, ErrorCode(77, 101)},
     {"duplex", 0x10000, ErrorCode(77, 106)},
+    {"075-102", 0x100, ErrorCode(75, 102)},
+    {"077-102", 0x400, ErrorCode(77, 102)},
+    {"077-103", 0x800, ErrorCode(77, 103)},
+    {"077-104", 0x1000, ErrorCode(77, 104)},
+    {"077-105", 0x2000, ErrorCode(77, 105)},
+    {"075-922", 0x4000, ErrorCode(75, 922)},
+    {"072-908", 0x8000, ErrorCode(72, 908)},
+    {"077-107", 0x20000, ErrorCode(77, 107)},
+    {"077-108", 0x40000, ErrorCode(77, 108)},
+    {"077-907", 0x20000000, ErrorCode(77, 907)},
+    {"075-923", 0x40000000, ErrorCode(75, 923)},
+    {"other", 0x80, 0},
+}};
+
+// Conditions raised by name with `condition NAME on`, in status priority order.
+constexpr std::array<StatusCondition, 18> kStatusConditions = {{
+    {"no-info", 2, 0x1000, 0},
+    {"info-refused", 2, 0x400, 0},
+    {"unsupported", 2, 0x200, 0},
+    {"deleting", 6, 0x4, 0},
+    {"overheat", 1, 0x200, ErrorCode(42, 700)},
+    {"ctd-dirty", 1, 0x20, ErrorCode(92, 310)},
+    {"memory-full", 3, 0x200000, ErrorCode(16, 700)},
+    {"disk-full", 1, 0x1000, ErrorCode(16, 980)},
+    {"pdl-error", 1, 0x2000, ErrorCode(16, 720)},
+    {"auth-error", 1, 0x40, ErrorCode(16, 757)},
+    {"download-error", 3, 0x8000000, ErrorCode(16, 383)},
+    {"wireless-error", 2, 0x20000, ErrorCode(16, 920)},
+    {"job-paused", 6, 0x2, 0},
+    {"preparing", 4, 0x2, 0},
+    {"ctd-warning", 1, 0x100, ErrorCode(92, 310)},
+    {"acquiring", 2, 0x800, 0},
+    {"paused", 4, 0x1, 0},
+    {"offline", 3, 0x1000, 0},
 }};
 
 struct Active {
@@ -159,6 +207,16 @@ std::uint8_t SupplyCodeForLevel(std::uint8_t level) {
     if (level == 0) return 2;
     if (level <= 20) return 3;
     return 0;
+}
+
+std::span<const StatusCondition> StatusConditions() {
+    return kStatusConditions;
+}
+
+const StatusCondition* FindStatusCondition(std::string_view name) {
+    for (const auto& sc : kStatusConditions)
+        if (EqualsNoCase(sc.name, name)) return &sc;
+    return nullptr;
 }
 
 std::span<const JamLocation> JamLocations() {
@@ -221,20 +279,35 @@ StatusValues DeriveStatus(const Conditions& c, std::string_view service_tag,
         const std::size_t at = 4 + bin_count * status::kBinEntrySize;
         bins.resize(at + status::kBinEntrySize, 0);
         status::PutU16(bins, at, t.id);
-        status::PutU16(bins, at + 2, 1);
+        status::PutU16(bins, at + 2, t.reported_state.value_or(1));
         status::PutU16(bins, at + 4, t.ReportedSize());
         bins[at + 6] = t.level;
+        ++bin_count;
+    }
+    for (const auto& b : c.extra_bins) {
+        const std::size_t at = 4 + bin_count * status::kBinEntrySize;
+        bins.resize(at + status::kBinEntrySize, 0);
+        status::PutU16(bins, at, b.id);
+        status::PutU16(bins, at + 2, b.state);
+        status::PutU16(bins, at + 4, 9);
+        bins[at + 6] = b.level;
         ++bin_count;
     }
     status::PutU32(bins, 0, bin_count);
     v.printer_bin_config = std::move(bins);
 
-    // One option entry: id 1 tells whether the duplex unit is installed.
+    // Option 1 tells whether the duplex unit is installed; options set by hand follow.
     std::vector<std::uint8_t> opts;
-    status::PutU32(opts, 0, 1);
+    status::PutU32(opts, 0, static_cast<std::uint32_t>(1 + c.extra_options.size()));
     status::PutU16(opts, 4, 1);
     status::PutU16(opts, 6, c.duplex_unit ? 1 : 0);
     status::PutU32(opts, 8, 0);
+    for (std::size_t i = 0; i < c.extra_options.size(); ++i) {
+        const std::size_t at = 12 + i * 8;
+        status::PutU16(opts, at, c.extra_options[i].id);
+        status::PutU16(opts, at + 2, c.extra_options[i].value);
+        status::PutU32(opts, at + 4, 0);
+    }
     v.printer_opt_config = std::move(opts);
 
     v.current_feeder = c.current_feeder;
@@ -276,27 +349,56 @@ StatusValues DeriveStatus(const Conditions& c, std::string_view service_tag,
         if (auto b = SupplyBit(v.err_supplies[i]))
             active.push_back({*b, CartridgeCode(v.err_supplies[i], i), 0});
     for (int i = 0; i < 3; ++i)
-        if (auto b = SupplyBit(c.units[i])) active.push_back({*b, UnitErrorCode(i, c.units[i]), 0});
+        if (auto b = UnitBit(i, c.units[i]))
+            active.push_back({*b, UnitErrorCode(i, c.units[i]), 0});
 
     // An installed paper tray without paper stops the engine; the single-sheet
-    // feeder is normally empty.
+    // feeder is normally empty. A job's paper request that a tray cannot meet
+    // stops it too and names that tray instead.
     const Tray* empty = nullptr;
     for (const auto& t : c.trays)
         if (t.installed && t.id != kSsf && t.level == 0) {
             empty = &t;
             break;
         }
-    if (empty) {
-        active.push_back(
-            {kNoPaper, empty->id == kTray1 ? ErrorCode(24, 965) : ErrorCode(24, 966), 0});
-        v.err_no_paper2[0] = static_cast<std::uint8_t>(empty->id);
-        v.err_no_paper2[1] = static_cast<std::uint8_t>(empty->id >> 8);
-        const std::uint16_t size = empty->ReportedSize();
+    const Tray* asked = nullptr;
+    if (c.paper_request != PaperRequest::kNone && c.paper_request_tray >= 0 &&
+        c.paper_request_tray < static_cast<int>(c.trays.size()))
+        asked = &c.trays[static_cast<std::size_t>(c.paper_request_tray)];
+    auto tray_code = [](const Tray& t, std::uint32_t tray1, std::uint32_t tray2,
+                        std::uint32_t ssf) {
+        return t.id == kTray1   ? ErrorCode(24, tray1)
+               : t.id == kTray2 ? ErrorCode(24, tray2)
+                                : ErrorCode(24, ssf);
+    };
+    if (asked) {
+        switch (c.paper_request) {
+            case PaperRequest::kNotInTray:
+                active.push_back({kPaperNotInTray, tray_code(*asked, 965, 966, 969), 0});
+                break;
+            case PaperRequest::kMismatch:
+                active.push_back({kPaperMismatch, tray_code(*asked, 910, 911, 914), 0});
+                break;
+            case PaperRequest::kNoPaper:
+            case PaperRequest::kNone:
+                active.push_back({kNoPaper, tray_code(*asked, 965, 966, 969), 0});
+                break;
+        }
+    } else if (empty) {
+        active.push_back({kNoPaper, tray_code(*empty, 965, 966, 969), 0});
+    }
+    if (const Tray* t = asked ? asked : empty) {
+        v.err_no_paper2[0] = static_cast<std::uint8_t>(t->id);
+        v.err_no_paper2[1] = static_cast<std::uint8_t>(t->id >> 8);
+        const std::uint16_t size = t->ReportedSize();
         v.err_no_paper2[2] = static_cast<std::uint8_t>(size);
         v.err_no_paper2[3] = static_cast<std::uint8_t>(size >> 8);
-        v.err_no_paper2[4] = empty->paper_type;
-        v.err_no_paper2[6] = empty->long_edge_feed ? 2 : 0;
+        v.err_no_paper2[4] = t->ReportedType();
+        v.err_no_paper2[6] = t->long_edge_feed ? 2 : 0;
     }
+    for (const auto& r : c.raised)
+        if (r.condition)
+            active.push_back({Bit{r.condition->word, r.condition->mask}, r.code, r.detail});
 
     bool halted = false;
     const Active* first = nullptr;
@@ -304,7 +406,10 @@ StatusValues DeriveStatus(const Conditions& c, std::string_view service_tag,
     for (const auto& a : active) {
         set(a.bit);
         const std::size_t rank = PriorityOf(a.bit);
-        if (rank < kFirstStateRow) halted = true;
+        // While the printer gathers its information it reports no engine state.
+        if (rank < kFirstStateRow ||
+            (a.bit.word == kAcquiring.word && a.bit.mask == kAcquiring.mask))
+            halted = true;
         if (a.code != 0 && rank < first_rank) {
             first = &a;
             first_rank = rank;

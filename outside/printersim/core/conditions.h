@@ -52,9 +52,56 @@ struct Tray {
     // The size of the loaded paper when set by hand (configuration or control);
     // otherwise the tray reports `paper_size`, the size its setting names.
     std::optional<std::uint16_t> loaded_size{};
+    // The type of the loaded paper when set by hand; otherwise `paper_type`.
+    std::optional<std::uint8_t> loaded_type{};
+    // The installed state PrinterBinConfig reports when set by hand (2: a
+    // tray that reports itself installed in the second way); otherwise 1.
+    std::optional<std::uint16_t> reported_state{};
 
     // The paper size code the printer reports for this tray.
     std::uint16_t ReportedSize() const { return loaded_size.value_or(paper_size); }
+    std::uint8_t ReportedType() const { return loaded_type.value_or(paper_type); }
+};
+
+// What a job asks of a tray that the tray cannot give.
+enum class PaperRequest {
+    kNone,
+    kNotInTray,  // the specified paper is not in the tray
+    kMismatch,   // the paper in the tray has another size than the job's
+    kNoPaper,    // the tray (the feeder too) holds no paper for the job
+};
+
+// A PrinterBinConfig entry of a tray this printer does not simulate (Tray 3-5,
+// the manual feeder 1001), reported as given.
+struct ExtraBin {
+    std::uint16_t id = 0;
+    std::uint16_t state = 1;
+    std::uint8_t level = 100;
+};
+
+// A PrinterOptConfig entry besides option 1 (the duplex unit).
+struct ExtraOption {
+    std::uint16_t id = 0;
+    std::uint16_t value = 0;
+};
+
+// A status condition without a physical part of its own: a printer error
+// reported with its status bit and error code (overheating, memory full, a
+// failed firmware download...) or a state of the printer's job handling.
+struct StatusCondition {
+    std::string_view name;
+    int word;  // 1..6
+    std::uint32_t mask;
+    std::uint32_t code;  // default error code, 0 none
+};
+std::span<const StatusCondition> StatusConditions();
+const StatusCondition* FindStatusCondition(std::string_view name);
+
+// A raised status condition with the error code and detail it reports.
+struct RaisedCondition {
+    const StatusCondition* condition = nullptr;
+    std::uint32_t code = 0;
+    std::uint32_t detail = 0;
 };
 
 struct Conditions {
@@ -75,6 +122,13 @@ struct Conditions {
     std::uint32_t display_lang = 1;
     bool duplex_unit = false;
     std::uint16_t current_feeder = kTray1;
+    // A job's paper request that a tray cannot meet: which kind, for which
+    // tray (index into `trays`).
+    PaperRequest paper_request = PaperRequest::kNone;
+    int paper_request_tray = 0;
+    std::vector<ExtraBin> extra_bins;
+    std::vector<ExtraOption> extra_options;
+    std::vector<RaisedCondition> raised;
 };
 
 // A job inside the printer (PrinterQueue). Texts are 8-bit (Windows-1252).

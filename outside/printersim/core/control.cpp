@@ -40,6 +40,23 @@ std::optional<std::uint8_t> Byte(std::string_view s) {
     return static_cast<std::uint8_t>(*n);
 }
 
+// A printer error code "CCC-LLL" (chain and link, neither above 65535, not both 0).
+std::optional<std::uint32_t> ParseErrorCode(std::string_view code) {
+    const auto dash = code.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    const auto chain = ParseNumber(code.substr(0, dash));
+    const auto link = ParseNumber(code.substr(dash + 1));
+    if (!chain || !link || *chain > 0xFFFF || *link > 0xFFFF || (*chain == 0 && *link == 0))
+        return std::nullopt;
+    return ErrorCode(*chain, *link);
+}
+
+std::optional<std::uint16_t> U16(std::string_view s) {
+    auto n = ParseNumber(s);
+    if (!n || *n > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(*n);
+}
+
 std::string Hex32(std::uint32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%08X", v);
@@ -120,7 +137,8 @@ std::string ControlHelp() {
     return "status                           derived status values and state\n"
            "cover front|toner open|close     open or close a cover\n"
            "jam LOCATION | jam clear [LOC]   paper jam at ssf, tray1, tray2, tray12, front,\n"
-           "                                 output, belt, exit, duplex; or clear it\n"
+           "                                 output, belt, exit, duplex, other, or a jam\n"
+           "                                 code (075-102, 077-102...); or clear it\n"
            "toner COLOUR LEVEL               level 0-100 (254 unknown) of "
            "yellow|magenta|cyan|black\n"
            "supply COLOUR CODE|auto          supply condition code, or follow the level\n"
@@ -128,6 +146,19 @@ std::string ControlHelp() {
            "paper TRAY load|take|open|close|LEVEL   tray1, tray2 or ssf\n"
            "paper TRAY size SIZE|auto        loaded paper: LETTER, A4, LEGAL... or a code;\n"
            "                                 auto follows the tray's setting\n"
+           "paper TRAY type TYPE|auto        loaded paper type: NORMAL, THICK... or a code\n"
+           "paper TRAY state N|auto          installed state PrinterBinConfig reports\n"
+           "paper TRAY request|mismatch|out  a job's paper request the tray cannot meet\n"
+           "                                 (load clears it)\n"
+           "bin ID STATE [LEVEL] | bin ID remove   another PrinterBinConfig entry (3-5, 1001)\n"
+           "optconfig ID VALUE | optconfig ID remove   another PrinterOptConfig entry\n"
+           "condition NAME on [CCC-LLL [DETAIL]] | condition NAME off | condition clear\n"
+           "                                 a status condition: no-info, info-refused,\n"
+           "                                 unsupported, deleting, overheat, ctd-dirty,\n"
+           "                                 memory-full, disk-full, pdl-error, auth-error,\n"
+           "                                 download-error, wireless-error, job-paused,\n"
+           "                                 preparing, ctd-warning, acquiring, paused,\n"
+           "                                 offline\n"
            "power on|off                     switch the printer\n"
            "sleep | wake                     power saver\n"
            "reboot                           restart (offline, warm-up, ready)\n"
@@ -152,7 +183,23 @@ std::string ControlHelp() {
            "scenario FILE                    run a scenario file\n";
 }
 
+namespace {
+ControlResult RunCommand(Printer& p, std::span<const std::string> w);
+}  // namespace
+
+// A change that could not be saved is reported as a failure: the printer
+// holds it now but would lose it at the next start.
 ControlResult RunControl(Printer& p, std::span<const std::string> w) {
+    p.TakeSaveFailure();
+    ControlResult result = RunCommand(p, w);
+    if (std::string why = p.TakeSaveFailure(); !why.empty() && result.ok)
+        return Fail("taken but not saved: " + why);
+    return result;
+}
+
+namespace {
+
+ControlResult RunCommand(Printer& p, std::span<const std::string> w) {
     if (w.empty()) return Fail("no command");
     const std::string cmd = LowerAscii(w[0]);
     const std::size_t n = w.size();
@@ -233,15 +280,60 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
         p.Log("paper " + LowerAscii(w[1]) + " size " + std::to_string(t.ReportedSize()));
         return Ok();
     }
+    if (cmd == "paper" && n == 4 && EqualsNoCase(w[2], "type")) {
+        const auto i = TrayIndex(w[1]);
+        if (!i) return Fail("tray is tray1, tray2 or ssf");
+        auto& t = c.trays[*i];
+        if (!t.installed) return Fail(w[1] + " is not installed");
+        if (EqualsNoCase(w[3], "auto")) {
+            t.loaded_type.reset();
+        } else if (const std::uint8_t code = PaperTypeCode(w[3]); code != 255) {
+            t.loaded_type = code;
+        } else if (auto number = Byte(w[3])) {
+            t.loaded_type = *number;
+        } else {
+            return Fail("paper TRAY type TYPE|auto (NORMAL, THICK... or a code 0-255)");
+        }
+        p.Log("paper " + LowerAscii(w[1]) + " type " + std::to_string(t.ReportedType()));
+        return Ok();
+    }
+    if (cmd == "paper" && n == 4 && EqualsNoCase(w[2], "state")) {
+        const auto i = TrayIndex(w[1]);
+        if (!i) return Fail("tray is tray1, tray2 or ssf");
+        auto& t = c.trays[*i];
+        if (!t.installed) return Fail(w[1] + " is not installed");
+        if (EqualsNoCase(w[3], "auto"))
+            t.reported_state.reset();
+        else if (auto state = U16(w[3]))
+            t.reported_state = *state;
+        else
+            return Fail("paper TRAY state N|auto");
+        return Ok();
+    }
+    if (cmd == "paper" && n == 3 &&
+        (EqualsNoCase(w[2], "request") || EqualsNoCase(w[2], "mismatch") ||
+         EqualsNoCase(w[2], "out"))) {
+        const auto i = TrayIndex(w[1]);
+        if (!i) return Fail("tray is tray1, tray2 or ssf");
+        if (!c.trays[*i].installed) return Fail(w[1] + " is not installed");
+        c.paper_request = EqualsNoCase(w[2], "request")    ? PaperRequest::kNotInTray
+                          : EqualsNoCase(w[2], "mismatch") ? PaperRequest::kMismatch
+                                                           : PaperRequest::kNoPaper;
+        c.paper_request_tray = *i;
+        p.Log("paper " + LowerAscii(w[1]) + " " + LowerAscii(w[2]));
+        return Ok();
+    }
     if (cmd == "paper" && n == 3) {
         const auto i = TrayIndex(w[1]);
         if (!i) return Fail("tray is tray1, tray2 or ssf");
         auto& t = c.trays[*i];
         if (!t.installed) return Fail(w[1] + " is not installed");
         const bool ssf = t.id == kSsf;
-        if (EqualsNoCase(w[2], "load"))
+        if (EqualsNoCase(w[2], "load")) {
             t.level = ssf ? kLevelPresent : 100;
-        else if (EqualsNoCase(w[2], "take"))
+            // Loading paper meets the job's request of this tray.
+            if (c.paper_request_tray == *i) c.paper_request = PaperRequest::kNone;
+        } else if (EqualsNoCase(w[2], "take"))
             t.level = 0;
         else if (EqualsNoCase(w[2], "open")) {
             if (t.level != kLevelOpen) t.level_when_closed = t.level;
@@ -253,6 +345,59 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
         else
             return Fail("paper TRAY load|take|open|close|LEVEL");
         p.Log("paper " + LowerAscii(w[1]) + " " + LowerAscii(w[2]));
+        return Ok();
+    }
+    if (cmd == "condition" && n >= 2) {
+        if (n == 2 && EqualsNoCase(w[1], "clear")) {
+            c.raised.clear();
+            p.Log("conditions cleared");
+            return Ok();
+        }
+        const auto* sc = FindStatusCondition(w[1]);
+        if (!sc) return Fail("unknown condition: " + w[1] + " (try help)");
+        std::erase_if(c.raised, [&](const RaisedCondition& r) { return r.condition == sc; });
+        if (n == 3 && EqualsNoCase(w[2], "off")) {
+            p.Log("condition " + std::string(sc->name) + " off");
+            return Ok();
+        }
+        if (n < 3 || n > 5 || !EqualsNoCase(w[2], "on"))
+            return Fail(
+                "condition NAME on [CCC-LLL [DETAIL]] | condition NAME off | condition clear");
+        RaisedCondition r{sc, sc->code, 0};
+        if (n >= 4) {
+            const auto code = ParseErrorCode(w[3]);
+            if (!code) return Fail("bad error code: " + w[3]);
+            r.code = *code;
+        }
+        if (n == 5) {
+            const auto d = ParseNumber(w[4]);
+            if (!d) return Fail("bad detail: " + w[4]);
+            r.detail = static_cast<std::uint32_t>(*d);
+        }
+        c.raised.push_back(r);
+        p.Log("condition " + std::string(sc->name) + " on");
+        return Ok();
+    }
+    if (cmd == "bin" && (n == 3 || n == 4)) {
+        const auto id = U16(w[1]);
+        if (!id || *id == kTray1 || *id == kTray2 || *id == kSsf || *id == 0)
+            return Fail("bin ID (not 0, 1, 2 or 2001) STATE [LEVEL] | bin ID remove");
+        std::erase_if(c.extra_bins, [&](const ExtraBin& b) { return b.id == *id; });
+        if (n == 3 && EqualsNoCase(w[2], "remove")) return Ok();
+        const auto state = U16(w[2]);
+        const auto level = n == 4 ? Byte(w[3]) : std::optional<std::uint8_t>(100);
+        if (!state || !level) return Fail("bin ID STATE [LEVEL] | bin ID remove");
+        c.extra_bins.push_back({*id, *state, *level});
+        return Ok();
+    }
+    if (cmd == "optconfig" && n == 3) {
+        const auto id = U16(w[1]);
+        if (!id || *id == 1) return Fail("optconfig ID (not 1) VALUE | optconfig ID remove");
+        std::erase_if(c.extra_options, [&](const ExtraOption& o) { return o.id == *id; });
+        if (EqualsNoCase(w[2], "remove")) return Ok();
+        const auto value = U16(w[2]);
+        if (!value) return Fail("optconfig ID VALUE | optconfig ID remove");
+        c.extra_options.push_back({*id, *value});
         return Ok();
     }
     if (cmd == "power" && n == 2) {
@@ -289,20 +434,15 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
             return Ok();
         }
         const auto& code = w[1];
-        const auto dash = code.find('-');
-        const auto chain =
-            dash == std::string::npos ? std::nullopt : ParseNumber(code.substr(0, dash));
-        const auto link =
-            dash == std::string::npos ? std::nullopt : ParseNumber(code.substr(dash + 1));
-        if (!chain || !link || *chain > 0xFFFF || *link > 0xFFFF || (*chain == 0 && *link == 0))
-            return Fail("hwerror CCC-LLL [DETAIL]");
+        const auto parsed = ParseErrorCode(code);
+        if (!parsed) return Fail("hwerror CCC-LLL [DETAIL]");
         std::uint32_t detail = 0;
         if (n == 3) {
             auto d = ParseNumber(w[2]);
             if (!d) return Fail("bad detail: " + w[2]);
             detail = *d;
         }
-        c.hw_error = ErrorCode(*chain, *link);
+        c.hw_error = *parsed;
         c.hw_detail = detail;
         p.Log("printer error " + code);
         return Ok();
@@ -411,6 +551,8 @@ ControlResult RunControl(Printer& p, std::span<const std::string> w) {
     }
     return Fail("unknown or incomplete command: " + Join(w, 0) + " (try help)");
 }
+
+}  // namespace
 
 ScenarioParse ParseScenario(std::string_view text) {
     std::vector<ScenarioStep> steps;

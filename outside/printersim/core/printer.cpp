@@ -215,7 +215,10 @@ void Printer::SaveState() {
     out += "clock.TZ_HOUR=" + std::to_string(tz_hour_) + "\n";
     out += "clock.TZ_MIN=" + std::to_string(tz_min_) + "\n";
     out += "meter.pages=" + std::to_string(pages_) + "\n";
-    if (!WriteFileAtomic(config_.state_file, out)) Log("state file not written");
+    if (!WriteFileAtomic(config_.state_file, out)) {
+        save_failure_ = "cannot write the state file " + config_.state_file.string();
+        Log("state file not written");
+    }
 }
 
 // ------------------------------------------------------------------ settings

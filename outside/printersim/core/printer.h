@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "outside/printersim/core/conditions.h"
@@ -114,6 +115,10 @@ class Printer {
     void Log(std::string_view text, std::optional<std::uint64_t> at = std::nullopt);
 
     // ------------------------------------------------------------- control
+    // Why the last change could not be written to the state file, once:
+    // empty when every save since the last call succeeded.
+    std::string TakeSaveFailure() { return std::exchange(save_failure_, {}); }
+
     Conditions& conditions() { return conditions_; }
     const Conditions& conditions() const { return conditions_; }
     bool powered() const { return conditions_.powered; }
@@ -164,6 +169,7 @@ class Printer {
     void ApplySettingsToConditions();
     bool ApplyClock(std::span<const KeyValue> fields);
     bool ApplyTcpIp(std::string_view name, std::string_view value);
+    // Writes the state file; a failure is noted for TakeSaveFailure.
     void SaveState();
     void ResetClockDefaults();
     std::int64_t ClockSeconds() const;
@@ -181,6 +187,7 @@ class Printer {
     std::uint64_t pages_ = 0;
 
     Conditions conditions_;
+    std::string save_failure_;
     std::optional<std::uint64_t> offline_until_;
     std::optional<std::uint64_t> warm_until_;
     std::optional<std::uint64_t> maintenance_until_;

@@ -22,6 +22,9 @@ namespace ov::printersim {
 namespace {
 
 constexpr std::size_t kMaxConnections = 512;
+// Control connections are counted apart, so that a printer flooded with
+// connections can still be driven and shut down.
+constexpr std::size_t kMaxControlConnections = 32;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kInLimit = 64 * 1024;     // unread input kept per connection
 constexpr std::size_t kOutLimit = 1024 * 1024;  // unsent output kept per connection
@@ -300,9 +303,12 @@ void Simulator::AcceptOn(Listener& l) {
     for (int burst = 0; burst < 64; ++burst) {
         const int fd = ::accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        // Too many connections, or a printer that is switched off: the
-        // connection ends at once.
-        if (connections_.size() >= kMaxConnections ||
+        // Too many connections of the kind, or a printer that is switched
+        // off: the connection ends at once.
+        const std::size_t same_kind = static_cast<std::size_t>(std::count_if(
+            connections_.begin(), connections_.end(),
+            [&](const auto& other) { return !other->dead && other->control == l.control; }));
+        if (same_kind >= (l.control ? kMaxControlConnections : kMaxConnections) ||
             (!l.control && !printers_[l.printer]->powered())) {
             ::close(fd);
             continue;

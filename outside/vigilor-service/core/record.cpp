@@ -55,12 +55,12 @@ Bytes JobListValue(const std::vector<spool::JobInfo1>& jobs) {
     return out;
 }
 
-Record::Record() {
+Record::Record(const FixedValues& fixed) {
     NameSet ignored;
-    Set(u"UserAuthority", U32Value(1), &ignored);
-    Set(u"CompulsivePolling", U32Value(0), &ignored);
-    Set(u"DualLM", U32Value(0), &ignored);
-    Set(u"LMStatus", U32Value(0), &ignored);
+    Set(u"UserAuthority", U32Value(fixed.user_authority), &ignored);
+    Set(u"CompulsivePolling", U32Value(fixed.compulsive_polling), &ignored);
+    Set(u"DualLM", U32Value(fixed.dual_lm), &ignored);
+    Set(u"LMStatus", U32Value(fixed.lm_status), &ignored);
     Set(std::u16string(kExtStatus), U32Value(0), &ignored);
     Set(u"SendingJobInfo", Bytes(status::kJobRecordSize, 0), &ignored);
 }

@@ -45,12 +45,21 @@ inline constexpr std::uint32_t kSpoolerQueueReady = 0x8;
 // True for the names GetPrinterStatus answers.
 bool IsKnownValueName(std::u16string_view name);
 
+// The service's own flags that nothing here changes: the same for every
+// queue. Tests set them to reach the window's other behaviours.
+struct FixedValues {
+    std::uint32_t user_authority = 1;  // bit 0: the user may see the status window
+    std::uint32_t compulsive_polling = 0;
+    std::uint32_t dual_lm = 0;
+    std::uint32_t lm_status = 0;
+};
+
 class Record {
   public:
     // Values known from the start (UserAuthority, CompulsivePolling, DualLM,
     // LMStatus, PrinterExtStatus 0); the printer's values are unknown until
     // the first look.
-    Record();
+    explicit Record(const FixedValues& fixed = {});
 
     // nullptr while the value is not known.
     const Bytes* Find(std::u16string_view name) const;

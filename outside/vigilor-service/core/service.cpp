@@ -745,6 +745,7 @@ void Service::ApplySnapshot(Snapshot snapshot) {
         if (!p) {
             auto fresh = std::make_unique<Printer>();
             fresh->name = q.state.name;
+            fresh->record = Record(options_.fixed);
             p = fresh.get();
             printers_.emplace(q.state.name, std::move(fresh));
         } else if (snapshot.id != 0 && snapshot.id <= p->queue_read_after) {

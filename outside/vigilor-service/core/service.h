@@ -51,6 +51,8 @@ struct ServiceOptions {
     // whose bytes go over it is dropped. Room for four frames of the largest
     // size at once.
     std::size_t max_pending_input = 4 * std::size_t{wire::kMaxFrameBytes};
+    // UserAuthority, CompulsivePolling, DualLM and LMStatus of every queue.
+    FixedValues fixed;
 };
 
 class Service {

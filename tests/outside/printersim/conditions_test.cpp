@@ -79,9 +79,102 @@ TEST(DeriveStatusTest, EachConditionSetsItsBitsCodeAndFirmwareStatus) {
          ErrorCode(93, 972),
          fw::kError},
         {"magenta not supported",
-         [](Conditions& c) { c.supply[kMagenta] = 7; },
+         [](Conditions& c) { c.supply[kMagenta] = 6; },
          {0x8000, 0, 0, 0, 0, 0},
          ErrorCode(93, 961),
+         fw::kError},
+        // Codes 7 and 8 ask for the cartridge to be checked, as codes 1 and 18 do.
+        {"black code 7: check the cartridge",
+         [](Conditions& c) { c.supply[kBlack] = 7; },
+         {0, 0, 0x2000, 0, 0, 0},
+         ErrorCode(93, 973),
+         fw::kError},
+        {"yellow code 8: check the cartridge",
+         [](Conditions& c) { c.supply[kYellow] = 8; },
+         {0, 0, 0x2000, 0, 0, 0},
+         ErrorCode(93, 970),
+         fw::kError},
+        {"drum code 7: unsupported unit",
+         [](Conditions& c) { c.units[kDrum] = 7; },
+         {0x8000, 0, 0, 0, 0, 0},
+         ErrorCode(93, 965),
+         fw::kError},
+        {"cyan toner low density",
+         [](Conditions& c) { c.supply[kCyan] = 14; },
+         {0, 0, 0x4000, 0, 0, 0},
+         ErrorCode(93, 921),
+         fw::kError},
+        {"jam by its code",
+         [](Conditions& c) { c.jams = FindJamLocation("077-907")->bit; },
+         {0, 0, 0x10000, 0, 0, 0},
+         ErrorCode(77, 907),
+         fw::kError},
+        {"jam without a code",
+         [](Conditions& c) { c.jams = FindJamLocation("other")->bit; },
+         {0, 0, 0x10000, 0, 0, 0},
+         0,
+         fw::kError},
+        {"specified paper not in the feeder",
+         [](Conditions& c) {
+             c.paper_request = PaperRequest::kNotInTray;
+             c.paper_request_tray = 2;
+         },
+         {0, 0, 0x4000000, 0, 0, 0},
+         ErrorCode(24, 969),
+         fw::kError},
+        {"paper size mismatch in Tray 2",
+         [](Conditions& c) {
+             c.paper_request = PaperRequest::kMismatch;
+             c.paper_request_tray = 1;
+         },
+         {0, 0, 0x40000, 0, 0, 0},
+         ErrorCode(24, 911),
+         fw::kError},
+        {"no paper in the feeder for a job",
+         [](Conditions& c) {
+             c.paper_request = PaperRequest::kNoPaper;
+             c.paper_request_tray = 2;
+         },
+         {0, 0, 0x800000, 0, 0, 0},
+         ErrorCode(24, 969),
+         fw::kError},
+        {"overheating with another code",
+         [](Conditions& c) {
+             c.raised.push_back({FindStatusCondition("overheat"), ErrorCode(142, 700), 0});
+         },
+         {0x200, 0, 0, 0, 0, 0},
+         ErrorCode(142, 700),
+         fw::kError},
+        {"memory full",
+         [](Conditions& c) {
+             const auto* sc = FindStatusCondition("memory-full");
+             c.raised.push_back({sc, sc->code, 0});
+         },
+         {0, 0, 0x200000, 0, 0, 0},
+         ErrorCode(16, 700),
+         fw::kError},
+        // States of the job handling leave the engine ready.
+        {"preparing",
+         [](Conditions& c) {
+             c.raised.push_back({FindStatusCondition("preparing"), 0, 0});
+         },
+         {0, 0, 0x1, 0x2, 0, 0},
+         0,
+         fw::kReady},
+        {"job paused",
+         [](Conditions& c) {
+             c.raised.push_back({FindStatusCondition("job-paused"), 0, 0});
+         },
+         {0, 0, 0x1, 0, 0, 0x2},
+         0,
+         fw::kReady},
+        // While the printer gathers its information it reports no engine state.
+        {"acquiring",
+         [](Conditions& c) {
+             c.raised.push_back({FindStatusCondition("acquiring"), 0, 0});
+         },
+         {0, 0x800, 0, 0, 0, 0},
+         0,
          fw::kError},
         {"fuser life over",
          [](Conditions& c) { c.units[kFuser] = 2; },
@@ -172,6 +265,33 @@ TEST(DeriveStatusTest, DetailValuesFollowTheConditions) {
     EXPECT_EQ(v.display_lang, 4u);
     EXPECT_EQ(status::ReadWide(v.service_tag, 0, 32), u"ABC1234");
     EXPECT_EQ(v.service_tag.size(), 64u);
+}
+
+// Trays and options the simulator does not model are reported as set.
+TEST(DeriveStatusTest, ExtraTraysOptionsAndInstalledStatesAreReported) {
+    auto c = Idle();
+    c.trays[1].reported_state = 2;
+    c.extra_bins = {{3, 1, 50}, {1001, 2, 254}};
+    c.extra_options = {{6001, 1}};
+    c.paper_request = PaperRequest::kMismatch;
+    c.paper_request_tray = 1;
+    c.trays[1].loaded_type = 24;
+    const auto v = DeriveStatus(c, "T", {}, "");
+    const auto bins = status::BinConfig(v.printer_bin_config);
+    ASSERT_EQ(bins.size(), 5u);
+    EXPECT_EQ(bins[1].tray_id, kTray2);
+    EXPECT_EQ(bins[1].installed, 2);
+    EXPECT_EQ(bins[3].tray_id, 3);
+    EXPECT_EQ(bins[3].paper_level, 50);
+    EXPECT_EQ(bins[4].tray_id, 1001);
+    EXPECT_EQ(bins[4].installed, 2);
+    const auto opts = status::OptConfig(v.printer_opt_config);
+    ASSERT_EQ(opts.size(), 2u);
+    EXPECT_EQ(opts[1].option_id, 6001);
+    EXPECT_EQ(opts[1].value, 1);
+    const auto request = status::NoPaper(v.err_no_paper2);
+    EXPECT_EQ(request.tray_id, kTray2);
+    EXPECT_EQ(request.paper_type, 24);
 }
 
 TEST(DeriveStatusTest, ValuesReadBackWithTheStatusRecordLayouts) {

@@ -183,6 +183,66 @@ TEST(ControlTest, CommandsChangeTheConditionsOrExplainWhyNot) {
     EXPECT_EQ(k.trays[0].level, 40);
 }
 
+// The status conditions without a part of their own, paper requests, paper
+// types, further trays and options, set by scenario lines as by the control.
+TEST(ControlTest, StatusConditionsComeAndGoByScenarioLine) {
+    test::TempDir dir;
+    Printer printer(test::TestPrinter(dir.path()));
+    const auto parsed = ParseScenario(
+        "0 condition overheat on 142-700 7\n"
+        "0 condition preparing on\n"
+        "0 paper tray2 type 24\n"
+        "0 paper tray2 mismatch\n"
+        "0 paper tray1 state 2\n"
+        "0 bin 1001 1 254\n"
+        "0 optconfig 6001 1\n"
+        "0 jam 077-907\n"
+        "100 condition overheat off\n"
+        "+0 paper tray2 load\n"
+        "+0 bin 1001 remove\n"
+        "+0 optconfig 6001 remove\n"
+        "+0 condition clear\n");
+    ASSERT_TRUE(parsed.steps);
+    ScenarioRunner runner(*parsed.steps, 0);
+    runner.Advance(0, printer);
+    const auto& k = printer.conditions();
+    for (const auto& e : printer.Events())
+        EXPECT_EQ(e.find("failed"), std::string::npos) << e;
+    ASSERT_EQ(k.raised.size(), 2u);
+    EXPECT_EQ(k.raised[0].condition, FindStatusCondition("overheat"));
+    EXPECT_EQ(k.raised[0].code, ErrorCode(142, 700));
+    EXPECT_EQ(k.raised[0].detail, 7u);
+    EXPECT_EQ(k.paper_request, PaperRequest::kMismatch);
+    EXPECT_EQ(k.paper_request_tray, 1);
+    EXPECT_EQ(k.trays[1].ReportedType(), 24);
+    EXPECT_EQ(k.trays[0].reported_state, 2);
+    ASSERT_EQ(k.extra_bins.size(), 1u);
+    EXPECT_EQ(k.extra_bins[0].id, 1001);
+    ASSERT_EQ(k.extra_options.size(), 1u);
+    EXPECT_EQ(k.jams, FindJamLocation("077-907")->bit);
+
+    runner.Advance(100, printer);
+    EXPECT_TRUE(k.raised.empty());
+    EXPECT_EQ(k.paper_request, PaperRequest::kNone);
+    EXPECT_TRUE(k.extra_bins.empty());
+    EXPECT_TRUE(k.extra_options.empty());
+
+    // What cannot be meant is refused with the reason.
+    for (const std::vector<std::string>& words : {
+             std::vector<std::string>{"condition", "sunburn", "on"},
+             std::vector<std::string>{"condition", "overheat", "on", "142700"},
+             std::vector<std::string>{"condition", "overheat", "maybe"},
+             std::vector<std::string>{"paper", "tray3", "request"},
+             std::vector<std::string>{"paper", "tray1", "type", "256"},
+             std::vector<std::string>{"bin", "2", "1"},
+             std::vector<std::string>{"optconfig", "1", "0"},
+         }) {
+        const auto r = RunControl(printer, words);
+        EXPECT_FALSE(r.ok) << words[0] << " " << words[1];
+        EXPECT_FALSE(r.text.empty());
+    }
+}
+
 // The options change at run time, replaced or word by word, from the control
 // or a scenario line; the trays and the duplex unit follow them.
 TEST(ControlTest, OptionsChangeWhatThePrinterReportsAndHas) {

@@ -538,6 +538,48 @@ TEST_F(ProgramTest, BadClientsDoNotBlockOthers) {
     EXPECT_TRUE(shutdown.ok) << shutdown.text;
 }
 
+// A change that the printer takes but cannot write to its state file would be
+// lost at the next start: the control command says so instead of succeeding.
+// The state path is a folder, which no user (root included) can write over.
+TEST_F(ProgramTest, AChangeThatCannotBeSavedIsReportedAsAFailure) {
+    const auto state = dir_.path() / "state-is-a-folder";
+    std::filesystem::create_directory(state);
+    SimProcess sim(dir_.path(), "[printer P1]\nstate_file = " + state.string() + "\n");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"set", "TIMEOUT", "60"},
+          std::vector<std::string>{"force", "IPMODE", "STATIC"}}) {
+        const auto reply = sim.Ctl("P1", words);
+        EXPECT_TRUE(reply.connected);
+        EXPECT_FALSE(reply.ok) << words.front();
+        EXPECT_NE(reply.text.find("not saved"), std::string::npos) << reply.text;
+        EXPECT_NE(reply.text.find(state.string()), std::string::npos) << reply.text;
+    }
+    // Commands that change nothing kept are not affected.
+    EXPECT_TRUE(sim.Ctl("P1", {"jam", "tray1"}).ok);
+    EXPECT_TRUE(sim.Ctl("P1", {"status"}).ok);
+}
+
+// However many printer connections are open, the control socket answers, so
+// that a flooded printer can still be driven and stopped.
+TEST_F(ProgramTest, TheControlSocketAnswersWithEveryPrinterConnectionTaken) {
+    SimProcess sim(dir_.path(), "[printer P1]\n");
+    const int port = sim.Port("P1");
+    std::vector<std::unique_ptr<Client>> flood;
+    for (int i = 0; i < 530; ++i)
+        flood.push_back(std::make_unique<Client>(port));
+    // The last ones are over the cap: the simulator closes them once it took the others.
+    ASSERT_TRUE(flood.back()->connected());
+    bool closed = false;
+    flood.back()->Read(1, &closed);
+    ASSERT_TRUE(closed);
+    const auto status = sim.Ctl("P1", {"status"});
+    EXPECT_TRUE(status.ok) << status.text;
+    EXPECT_TRUE(sim.Ctl("P1", {"jam", "tray1"}).ok);
+    flood.clear();
+    const auto shutdown = sim.Ctl("-", {"shutdown"});
+    EXPECT_TRUE(shutdown.ok) << shutdown.text;
+}
+
 TEST_F(ProgramTest, ControlReportsUnknownPrintersAndCommands) {
     SimProcess sim(dir_.path(), "[printer P1]\n");
     const auto nobody = sim.Ctl("P9", {"status"});

@@ -213,6 +213,17 @@ TEST(Record, PrinterValuesAreUnknownUntilTheFirstLook) {
     EXPECT_EQ(U32(r, u"CompulsivePolling"), 0u);
 }
 
+// The service's own flags can be set for tests (the program's --user-authority,
+// --compulsive-polling, --dual-lm and --lm-status); a look leaves them alone.
+TEST(Record, FixedFlagsAreTakenAsGivenAndKept) {
+    Record r(FixedValues{0, 1, 1, 1});
+    r.ApplyPoll(PollOutcome::kAnswered, Answer(0x1, 187));
+    EXPECT_EQ(U32(r, u"UserAuthority"), 0u);
+    EXPECT_EQ(U32(r, u"CompulsivePolling"), 1u);
+    EXPECT_EQ(U32(r, u"DualLM"), 1u);
+    EXPECT_EQ(U32(r, u"LMStatus"), 1u);
+}
+
 TEST(Record, OutcomesOfALook) {
     struct Case {
         const char* what;
