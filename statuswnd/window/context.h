@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/window.h"
@@ -69,6 +70,12 @@ struct StatusWindowContext {
     int layout_state = 0;
     bool consumable_low = false;
     bool colour_out = false;
+
+    // The toner alert: the alert levels last computed (one byte per
+    // cartridge, 0xFF unknown) and the reordering program (nothing: none
+    // usable is configured, and ordering does nothing).
+    std::uint32_t alert_levels = 0xFFFFFFFFu;
+    std::optional<std::u16string> reorder_program;
 
     // The status index and CurrentStatus words the status-change step last
     // acted on. Other steps recompute the index too (the connection state on

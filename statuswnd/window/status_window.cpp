@@ -24,6 +24,7 @@
 #include "statuswnd/ovsw_api.h"
 #include "statuswnd/status_values.h"
 #include "statuswnd/window/language.h"
+#include "statuswnd/window/ordering.h"
 #include "statuswnd/window/pages.h"
 #include "statuswnd/window/placement.h"
 #include "statuswnd/window/print_queue.h"
@@ -197,23 +198,7 @@ void RestoreFocus(StatusWindowContext& ctx) {
     if (target) ui::SetFocus(target);
 }
 
-// ------------------------------------------------------------------ later parts
-// The toner alert and the pop-up rules come with their part of the window.
-// Until then the toner-alert evaluation only chooses the layout state from
-// the connection state and the severity (no alert is ever raised), and a
-// status evaluation of a shown window runs it, as the pop-up rules mostly do.
-
-enum class AlertMode { kShow, kQuiet, kBackground };
-
-void EvaluateTonerAlert(StatusWindowContext& ctx, AlertMode mode) {
-    if (mode == AlertMode::kBackground || !ctx.state) return;
-    const bool error = ctx.state->severity() == kSeverityError;
-    int layout = error ? 3 : 0;
-    if (ctx.state->connection_state() == kOtherPort) layout = error ? 6 : 5;
-    if (layout == ctx.layout_state) return;
-    ctx.layout_state = layout;
-    LayOut(ctx);
-}
+// ------------------------------------------------------------------ pop-up
 
 void EvaluatePopUp(StatusWindowContext& ctx, bool /*after_queue_change*/) {
     if (ctx.display_request || (ctx.main && ui::IsWindowVisible(ctx.main)))
@@ -372,6 +357,8 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
             break;
         case sw::VLM_VALUE_TONER_REMAIN:
             record.Read(ValueId::TonerRemain);
+            RecomputeAlertLevels(ctx);
+            WriteReorderRecord(ctx);
             RefillTonerPanel(ctx);
             if (index == kIndexPrinting) UpdateStatusTexts(ctx);
             EvaluateTonerAlert(
@@ -513,6 +500,8 @@ ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wP
             ViewPrintQueue(ctx);
             return 0;
         case ids::ctl::kOrderOnline:
+            Order(ctx);
+            return 0;
         case ids::ctl::kShowMeHow:
         case ids::ctl::kUsersGuide:
             // Ordering and help come with their parts of the window.
@@ -682,6 +671,7 @@ int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_windo
     ctx.position_loaded = true;
     LayOut(ctx);
     CreateTonerAlert(ctx);
+    InitOrdering(ctx);
 
     window_pair[0] = main;
     window_pair[1] = ctx.alert;
