@@ -4,34 +4,96 @@
 #include <array>
 #include <cstdio>
 
+#include "resources/statuswnd_ids.h"
+
 namespace ov::sw {
 
 namespace {
 
-constexpr std::uint32_t kDistributorText = 4500;
+namespace ids = res::statuswnd;
+
+constexpr std::uint32_t kDistributorText = ids::str::kOrvoDistributor;
 constexpr std::u16string_view kCountrySection = u"COUNTRY";
 constexpr std::u16string_view kNumbersSection = u"Telephone Numbers";
 constexpr std::u16string_view kDisplaySection = u"Display TelNumber";
 
-// Country codes in the order of their name strings, which run from 4501;
-// the few whose ids do not follow the order are given their own.
+// The country codes the file may use, with their name strings.
 struct Country {
     std::u16string_view code;
     std::uint32_t name;
 };
 constexpr std::array<Country, 70> kCountries = {{
-    {u"CAN", 4501}, {u"COL", 4502}, {u"MEX", 4503}, {u"PUR", 4504}, {u"USA", 4505}, {u"AUS", 4506},
-    {u"CHI", 4507}, {u"JPN", 4508}, {u"MYS", 4509}, {u"NZL", 4510}, {u"SGP", 4511}, {u"ALG", 4512},
-    {u"AUT", 4513}, {u"BEL", 4514}, {u"DEN", 4515}, {u"FRA", 4516}, {u"GER", 4517}, {u"IRL", 4518},
-    {u"ITA", 4519}, {u"LIE", 4520}, {u"LUX", 4521}, {u"NED", 4522}, {u"NOR", 4523}, {u"SAF", 4524},
-    {u"ESP", 4525}, {u"SWE", 4526}, {u"SUI", 4527}, {u"ENG", 4528}, {u"FIN", 4529}, {u"POL", 4530},
-    {u"POR", 4531}, {u"CZE", 4532}, {u"EGY", 4533}, {u"GRE", 4534}, {u"JOR", 4535}, {u"RBN", 4536},
-    {u"RUS", 4537}, {u"SAU", 4538}, {u"UAE", 4539}, {u"TTO", 4540}, {u"TUN", 4541}, {u"TUR", 4542},
-    {u"KWT", 4543}, {u"OMN", 4544}, {u"QAT", 4545}, {u"YEM", 4546}, {u"ISR", 4547}, {u"HUN", 4548},
-    {u"MAR", 4549}, {u"ROU", 4550}, {u"SVK", 4551}, {u"SVN", 4552}, {u"CYP", 4553}, {u"MLT", 4554},
-    {u"BRA", 4557}, {u"ARG", 4555}, {u"CHL", 4556}, {u"BGR", 4558}, {u"ISL", 4560}, {u"EST", 4559},
-    {u"LAV", 4561}, {u"LTU", 4562}, {u"CRI", 4563}, {u"DOM", 4564}, {u"GTM", 4565}, {u"HND", 4566},
-    {u"JAM", 4567}, {u"NIC", 4568}, {u"PAN", 4569}, {u"VEN", 4570},
+    {u"CAN", ids::str::kCountryCanada},
+    {u"COL", ids::str::kCountryColombia},
+    {u"MEX", ids::str::kCountryMexico},
+    {u"PUR", ids::str::kCountryPuertoRico},
+    {u"USA", ids::str::kCountryUnitedStates},
+    {u"AUS", ids::str::kCountryAustralia},
+    {u"CHI", ids::str::kCountryChina},
+    {u"JPN", ids::str::kCountryJapan},
+    {u"MYS", ids::str::kCountryMalaysia},
+    {u"NZL", ids::str::kCountryNewZealand},
+    {u"SGP", ids::str::kCountrySingapore},
+    {u"ALG", ids::str::kCountryAlgeria},
+    {u"AUT", ids::str::kCountryAustria},
+    {u"BEL", ids::str::kCountryBelgium},
+    {u"DEN", ids::str::kCountryDenmark},
+    {u"FRA", ids::str::kCountryFrance},
+    {u"GER", ids::str::kCountryGermany},
+    {u"IRL", ids::str::kCountryIreland},
+    {u"ITA", ids::str::kCountryItaly},
+    {u"LIE", ids::str::kCountryLiechtenstein},
+    {u"LUX", ids::str::kCountryLuxembourg},
+    {u"NED", ids::str::kCountryNetherlands},
+    {u"NOR", ids::str::kCountryNorway},
+    {u"SAF", ids::str::kCountrySouthAfrica},
+    {u"ESP", ids::str::kCountrySpain},
+    {u"SWE", ids::str::kCountrySweden},
+    {u"SUI", ids::str::kCountrySwitzerland},
+    {u"ENG", ids::str::kCountryUnitedKingdom},
+    {u"FIN", ids::str::kCountryFinland},
+    {u"POL", ids::str::kCountryPoland},
+    {u"POR", ids::str::kCountryPortugal},
+    {u"CZE", ids::str::kCountryCzechRepublic},
+    {u"EGY", ids::str::kCountryEgypt},
+    {u"GRE", ids::str::kCountryGreece},
+    {u"JOR", ids::str::kCountryJordan},
+    {u"RBN", ids::str::kCountryLebanon},
+    {u"RUS", ids::str::kCountryRussia},
+    {u"SAU", ids::str::kCountrySaudiArabia},
+    {u"UAE", ids::str::kCountryUnitedArabEmirates},
+    {u"TTO", ids::str::kCountryTrinidadandTobago},
+    {u"TUN", ids::str::kCountryTunisia},
+    {u"TUR", ids::str::kCountryTurkey},
+    {u"KWT", ids::str::kCountryKuwait},
+    {u"OMN", ids::str::kCountryOman},
+    {u"QAT", ids::str::kCountryQatar},
+    {u"YEM", ids::str::kCountryYemen},
+    {u"ISR", ids::str::kCountryIsrael},
+    {u"HUN", ids::str::kCountryHungary},
+    {u"MAR", ids::str::kCountryMorocco},
+    {u"ROU", ids::str::kCountryRomania},
+    {u"SVK", ids::str::kCountrySlovakia},
+    {u"SVN", ids::str::kCountrySlovenia},
+    {u"CYP", ids::str::kCountryCyprus},
+    {u"MLT", ids::str::kCountryMalta},
+    {u"BRA", ids::str::kCountryBrazil},
+    {u"ARG", ids::str::kCountryArgentina},
+    {u"CHL", ids::str::kCountryChile},
+    {u"BGR", ids::str::kCountryBulgaria},
+    {u"ISL", ids::str::kCountryIceland},
+    {u"EST", ids::str::kCountryEstonia},
+    {u"LAV", ids::str::kCountryLatvia},
+    {u"LTU", ids::str::kCountryLithuania},
+    {u"CRI", ids::str::kCountryCostaRica},
+    {u"DOM", ids::str::kCountryDominicanRepublic},
+    {u"GTM", ids::str::kCountryGuatemala},
+    {u"HND", ids::str::kCountryHonduras},
+    {u"JAM", ids::str::kCountryJamaica},
+    {u"NIC", ids::str::kCountryNicaragua},
+    {u"PAN", ids::str::kCountryPanama},
+    {u"VEN", ids::str::kCountryVenezuela},
+
 }};
 
 char16_t Upper(char16_t c) {
