@@ -58,10 +58,12 @@ TelephoneList ReadTelephoneList(const StatusWindowContext& ctx) {
     const std::optional<std::u16string> folder = ReadMachineString(kVigilorMachineKey, u"DIRPATH");
     if (!folder) return {};
     ini::IniFile file;
-    if (!ini::IniFile::Load(
-            std::filesystem::path(text::ToUtf8(*folder + std::u16string(kTelephoneFileName))),
-            &file))
-        return {};
+    // The file name follows the folder directly; a folder written without
+    // its final separator still names the folder.
+    std::u16string path = *folder;
+    if (!path.empty() && path.back() != u'/' && path.back() != u'\\') path += u'/';
+    path += kTelephoneFileName;
+    if (!ini::IniFile::Load(std::filesystem::path(text::ToUtf8(path)), &file)) return {};
     TelephoneSources sources;
     sources.locale_id = UserLocaleId();
     if (!ctx.driver_name.empty())
