@@ -14,6 +14,7 @@
 #include "platform/ui/window.h"
 #include "resources/statuswnd_ids.h"
 #include "statuswnd/picture.h"
+#include "statuswnd/popup_rules.h"
 #include "statuswnd/status_manager.h"
 #include "statuswnd/status_state.h"
 #include "statuswnd/window/srm_binding.h"
@@ -66,6 +67,7 @@ struct StatusWindowContext {
     // Flags of the pop-up rules and the panels.
     std::uint32_t user_closed = 0;  // bit 0 own jobs, bit 1 other users' jobs
     bool display_request = false;   // shown on request
+    PopUpSettings popup_settings;   // 0 and 0 until the first evaluation that reloads them
     bool show_minimized = false;
     int layout_state = 0;
     bool consumable_low = false;

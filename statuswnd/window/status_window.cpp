@@ -22,6 +22,7 @@
 #include "statuswnd/job_counters.h"
 #include "statuswnd/messages.h"
 #include "statuswnd/ovsw_api.h"
+#include "statuswnd/popup_rules.h"
 #include "statuswnd/status_values.h"
 #include "statuswnd/window/language.h"
 #include "statuswnd/window/ordering.h"
@@ -200,9 +201,50 @@ void RestoreFocus(StatusWindowContext& ctx) {
 
 // ------------------------------------------------------------------ pop-up
 
-void EvaluatePopUp(StatusWindowContext& ctx, bool /*after_queue_change*/) {
-    if (ctx.display_request || (ctx.main && ui::IsWindowVisible(ctx.main)))
+PopUpInputs PopUpInputsOf(const StatusWindowContext& ctx) {
+    const StatusState& s = *ctx.state;
+    PopUpInputs in;
+    in.now = s.jobs().current();
+    in.before = s.jobs().previous();
+    in.error = s.severity() == kSeverityError;
+    in.polling = Polling(s);
+    const auto index = static_cast<std::size_t>(s.status_index());
+    in.popup_class_bit = index < kPopupClass.size() && (kPopupClass[index] & 1) != 0;
+    in.user_closed = ctx.user_closed;
+    return in;
+}
+
+// The status evaluation: at initialization, after a queue change whose queue
+// was read, and after a change of the status index.
+void EvaluatePopUp(StatusWindowContext& ctx, bool after_queue_change) {
+    if (!ctx.state) return;
+    if (ctx.display_request) {
         EvaluateTonerAlert(ctx, AlertMode::kShow);
+        return;
+    }
+    StatusState& s = *ctx.state;
+    const PopUpInputs in = PopUpInputsOf(ctx);
+    if (ShouldReloadPopUpSettings(in.now, in.before, in.error))
+        ctx.popup_settings = ReadPopUpSettings(reg::DefaultRegistry());
+    if (s.connection_state() != kNotConnected) {
+        if (ctx.main && ui::IsWindowVisible(ctx.main)) {
+            if (DecideClose(ctx.popup_settings, in))
+                CloseStatusWindow(ctx.main, 0);
+            else
+                EvaluateTonerAlert(ctx, AlertMode::kShow);
+        } else {
+            const PopUpDecision d = DecidePopUp(ctx.popup_settings, in);
+            ctx.show_minimized = d.minimized;
+            if (d.show)
+                DisplayStatusWindow(ctx.main, 0);
+            else if (d.toner_alert)
+                EvaluateTonerAlert(ctx, AlertMode::kShow);
+        }
+    }
+    // The window the user closed stays closed until the jobs present then
+    // are gone; the window may have gone meanwhile.
+    if (after_queue_change && ctx.state)
+        ctx.user_closed = UserClosedAfterQueueChange(ctx.user_closed, s.jobs().current());
 }
 
 // ------------------------------------------------------------------ status values
@@ -663,7 +705,6 @@ int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_windo
     UpdatePictureConfig(ctx);
     ctx.acted_index = ctx.state->status_index();
     ctx.acted_words = StatusWords(ctx.state->record().Value(ValueId::CurrentStatus));
-    EvaluatePopUp(ctx, false);
 
     CreatePages(ctx);
     ctx.position = PrinterSettings(reg::DefaultRegistry()).ReadPosition(ctx.printer_name);
@@ -687,6 +728,9 @@ int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_windo
         if (!ec && !folder.empty()) std::filesystem::current_path(folder, ec);
     }
     ui::ShowWindow(main, ui::SW_HIDE);
+    // The first status evaluation, once the window has all it shows: it may
+    // pop the window up at once.
+    EvaluatePopUp(ctx, false);
     return 0;
 }
 
