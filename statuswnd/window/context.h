@@ -79,6 +79,10 @@ struct StatusWindowContext {
     std::uint32_t alert_levels = 0xFFFFFFFFu;
     std::optional<std::u16string> reorder_program;
 
+    // The help and the user's guide as last found (empty: not known).
+    std::u16string help_path;
+    std::u16string guide_path;
+
     // The status index and CurrentStatus words the status-change step last
     // acted on. Other steps recompute the index too (the connection state on
     // PrinterExtStatus, which the service announces before CurrentStatus), so

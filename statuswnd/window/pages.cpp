@@ -1,5 +1,7 @@
 #include "statuswnd/window/pages.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
@@ -633,8 +635,24 @@ ui::INT_PTR GuideWarningProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
     StatusWindowContext* ctx = PageContext(hwnd, msg, lParam);
     switch (msg) {
         case ui::WM_INITDIALOG:
-            if (ctx) ctx->guide_warning = hwnd;
+            if (ctx) {
+                ctx->guide_warning = hwnd;
+                // Centred on the main window, inside the work area.
+                ui::RECT owner{}, own{};
+                if (ui::GetWindowRect(ctx->main, &owner) && ui::GetWindowRect(hwnd, &own)) {
+                    const ui::SIZE size{own.right - own.left, own.bottom - own.top};
+                    ui::POINT at = CentredIn(owner, size);
+                    const ui::RECT work = ui::GetPrimaryMonitor().work_area;
+                    at.x = std::max(work.left, std::min(at.x, work.right - size.cx));
+                    at.y = std::max(work.top, std::min(at.y, work.bottom - size.cy));
+                    ui::SetWindowPos(hwnd, ui::HWND_TOP, at.x, at.y, 0, 0,
+                                     ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+                }
+                ui::SetForegroundWindow(hwnd);
+            }
             return 1;
+        case ui::WM_HELP:
+            return 1;  // the help has nothing on this dialog
         case ui::WM_COMMAND:
             if (ui::LOWORD(wParam) == ui::IDOK || ui::LOWORD(wParam) == ui::IDCANCEL) {
                 ui::EndDialog(hwnd, ui::LOWORD(wParam));

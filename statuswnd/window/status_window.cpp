@@ -24,6 +24,7 @@
 #include "statuswnd/ovsw_api.h"
 #include "statuswnd/popup_rules.h"
 #include "statuswnd/status_values.h"
+#include "statuswnd/window/help.h"
 #include "statuswnd/window/language.h"
 #include "statuswnd/window/ordering.h"
 #include "statuswnd/window/pages.h"
@@ -545,8 +546,11 @@ ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wP
             Order(ctx);
             return 0;
         case ids::ctl::kShowMeHow:
+            // Nothing of the window may be touched once this returns.
+            OpenUsersGuide(ctx, GuidePage::kForError);
+            return 0;
         case ids::ctl::kUsersGuide:
-            // Ordering and help come with their parts of the window.
+            OpenUsersGuide(ctx, GuidePage::kFirst);
             return 0;
         default:
             return ui::DefWindowProc(hwnd, ui::WM_COMMAND, wParam, lParam);
@@ -650,7 +654,7 @@ ui::LRESULT MainWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
             return 0;
         case ui::WM_HELP:
         case sw::VLM_STATUS_WINDOW_HELP:
-            // The help file opens here once the window has its help.
+            OpenStatusHelp(*ctx);
             return 1;
         case ui::WM_COMMAND:
             return HandleCommand(*ctx, hwnd, wParam, lParam);
