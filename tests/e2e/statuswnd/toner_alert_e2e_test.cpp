@@ -53,9 +53,8 @@ class Library {
         display = reinterpret_cast<PFN_DisplayStatusWindow>(dlsym(module_, "DisplayStatusWindow"));
         destroy = reinterpret_cast<PFN_DestroyStatusWindow>(dlsym(module_, "DestroyStatusWindow"));
     }
-    ~Library() {
-        if (module_) dlclose(module_);
-    }
+    // The library stays loaded, as a host keeps it: the reordering program it
+    // started is reaped by a thread whose code is the library's.
     bool ok() const { return initialize && display && destroy; }
     PFN_InitializeStatusWindowEx initialize = nullptr;
     PFN_DisplayStatusWindow display = nullptr;
@@ -132,7 +131,11 @@ TEST(TonerAlertEndToEndTest, AlertAlreadyOrderedAndTheReorderingProgram) {
     ASSERT_NE(link, 0u);
     ui::SendMessage(link, ui::WM_KEYDOWN, ui::VK_RETURN);
     const auto log = env.root() / "data" / "reorder.log";
-    ASSERT_TRUE(Eventually([&] { return ReorderCalls(log).size() == 1; })) << log;
+    // The program writes its record a line at a time: wait for all of it.
+    ASSERT_TRUE(Eventually([&] {
+        const auto calls = ReorderCalls(log);
+        return calls.size() == 1 && calls[0].size() >= 14 && calls[0].back().starts_with("/KTL4:");
+    })) << log;
     const std::vector<std::string> call = ReorderCalls(log)[0];
     ASSERT_GE(call.size(), 14u);
     EXPECT_EQ(call[0], "/LP:Office");
