@@ -77,7 +77,55 @@ bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string&
             return false;
         }
     }
-    return WriteOrdering(data_root, why);
+    return WriteOrdering(data_root, why) && WriteUsersGuide(data_root, model, why);
+}
+
+bool WriteUsersGuide(const std::filesystem::path& data_root, const std::u16string& model,
+                     std::string* why) {
+    // The pages the status window opens: the first page, the basic
+    // troubleshooting page and the page of each group of error codes.
+    static constexpr const char* kPages[] = {"ug_bfbegin.htm",
+                                             "ug_trbl_bsc.htm",
+                                             "ug_appdx_contact.htm",
+                                             "ug_jam_adf.htm",
+                                             "ug_ab.htm",
+                                             "ug_ab_adf.htm",
+                                             "ug_webtool_display.htm",
+                                             "ug_panel_keys.htm",
+                                             "ug_print_cancel.htm",
+                                             "ug_loadmed_ssf.htm",
+                                             "ug_loadmed_stand.htm",
+                                             "ug_trble_other.htm",
+                                             "ug_jam_standad.htm",
+                                             "ug_jam_option.htm",
+                                             "ug_jam_ssf.htm",
+                                             "ug_jam_duplxer.htm",
+                                             "ug_jam_fuser.htm",
+                                             "ug_mainte_phd_install.htm",
+                                             "ug_mainte_inside_ctd.htm",
+                                             "ug_mainte_phd_remove.htm",
+                                             "ug_mainte_toner_remove.htm",
+                                             "ug_mainte_toner_install.htm"};
+    const auto guide = data_root / "guide" / kDemoGuideName;
+    paths::EnsureDir(guide);
+    for (const char* page : kPages) {
+        std::ofstream out(guide / page, std::ios::trunc);
+        out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>"
+            << text::ToUtf8(model) << " User's Guide</title></head>\n<body><h1>" << page
+            << "</h1><p>A page of the demonstration user's guide.</p></body></html>\n";
+        if (!out) {
+            *why = "cannot write the user's guide in " + guide.string();
+            return false;
+        }
+    }
+    if (reg::WriteString(reg::DefaultRegistry(), reg::HKEY_LOCAL_MACHINE,
+                         u"SOFTWARE\\Orvo\\Users Guide\\" + model, u"GUIDEPATH",
+                         text::FromUtf8(std::filesystem::absolute(guide).string())) !=
+        reg::ERROR_SUCCESS) {
+        *why = "cannot register the user's guide";
+        return false;
+    }
+    return true;
 }
 
 bool WriteOrdering(const std::filesystem::path& data_root, std::string* why) {
