@@ -378,8 +378,8 @@ void ShowTabContents(StatusWindowContext& ctx) {
     for (int id : kTonerArea)
         ShowItem(status, id, !picture);
     ShowTonerGroup(status, !picture);
-    for (ui::HWND link : ctx.links)
-        Show(link, ctx.layout_state == 2);
+    // The ordering page's link; the alert's own link stays as it is.
+    Show(ctx.links[0], ctx.layout_state == 2);
     if (picture) RepaintPicture(ctx);
     Show(ctx.picture, picture);
 }

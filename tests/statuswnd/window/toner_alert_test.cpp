@@ -125,6 +125,7 @@ TEST_F(TonerAlertTest, TheLinkStartsTheReorderProgramAndKeepsTheRecord) {
     Pump();
     const ui::HWND link = LinkOf(h.pair[1]);
     ASSERT_TRUE(link);
+    EXPECT_TRUE(ui::IsWindowVisible(link));
 
     ui::SendMessage(link, ui::WM_KEYDOWN, ui::VK_RETURN);
     const auto calls = launcher_->Calls();
