@@ -60,6 +60,7 @@ int PrinterStatusRecord::Read(status::ValueId id) {
             manager_.GetPrinterStatus(name.c_str(), size ? buffer.data() : nullptr, size, &needed);
         if (result == OVSRM_OK) {
             value = std::move(buffer);
+            read_[Slot(id)] = true;
             return result;
         }
     }
@@ -70,6 +71,10 @@ status::Bytes PrinterStatusRecord::Value(status::ValueId id) const {
     const auto& value = values_[Slot(id)];
     if (!value) return {};
     return status::Bytes(value->data(), value->size());
+}
+
+status::Bytes PrinterStatusRecord::KnownValue(status::ValueId id) const {
+    return read_[Slot(id)] ? Value(id) : status::Bytes();
 }
 
 bool PrinterStatusRecord::HasBuffer(status::ValueId id) const {

@@ -50,6 +50,9 @@ class PrinterStatusRecord {
 
     // The current bytes of the value; empty before its first read.
     status::Bytes Value(status::ValueId id) const;
+    // The bytes of the value once a read of it succeeded; empty before, so
+    // that a value never read is unknown rather than zeros.
+    status::Bytes KnownValue(status::ValueId id) const;
     bool HasBuffer(status::ValueId id) const;
     // Gives a value that was never read a zero-filled buffer of its catalogue size.
     void GiveZeroBufferIfNone(status::ValueId id);
@@ -77,6 +80,7 @@ class PrinterStatusRecord {
     StatusManager& manager_;
     NamedMutexApi& mutex_;
     std::array<std::optional<std::vector<std::uint8_t>>, status::kValueCount> values_;
+    std::array<bool, status::kValueCount> read_{};
     bool registered_ = false;
     std::uint32_t registration_ = 0;
     bool mutex_open_ = false;

@@ -30,10 +30,26 @@ bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why);
 // HKLM "SOFTWARE\Orvo\Vigilor" (LangID `lang_id`, DIRPATH `data_root`) and
 // the per-model key of `driver` (PrinterModel, LangID, CHARTPATH and WAVPATH:
 // the folders chart and wav of `data_root`), with the folders they name
-// created. "HELPPATH" is not written, so that the Vantrel uses its installed
-// help.
+// created, the supplies ordering (WriteOrdering) and the user's guide
+// (WriteUsersGuide). "HELPPATH" is not written, so that the
+// Vantrel uses its installed help.
 bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
                    const std::u16string& model, std::string* why, std::uint16_t lang_id = 1033);
+
+// The supplies ordering of the status window: a stand-in reordering program
+// in `data_root` that records its arguments in `data_root`/reorder.log, named
+// by HKLM "SOFTWARE\Orvo\Reorder" "EXE", and the telephone-number file
+// OVRPN.INI. WriteRegistry writes these too.
+inline constexpr char kReorderProgramName[] = "reorder";
+inline constexpr char kReorderLogName[] = "reorder.log";
+bool WriteOrdering(const std::filesystem::path& data_root, std::string* why);
+
+// A user's guide for the demo model: a folder of pages named like a guide
+// file, `data_root`/guide/UG7730.CHM, registered as HKLM "SOFTWARE\Orvo\Users
+// Guide\<model>" "GUIDEPATH". WriteRegistry writes it too.
+inline constexpr char kDemoGuideName[] = "UG7730.CHM";
+bool WriteUsersGuide(const std::filesystem::path& data_root, const std::u16string& model,
+                     std::string* why);
 
 // The user-interface language of the user's locale (LC_ALL, LC_MESSAGES,
 // LANG, the first one set): one of the nine, English otherwise.

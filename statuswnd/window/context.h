@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/window.h"
 #include "resources/statuswnd_ids.h"
 #include "statuswnd/picture.h"
+#include "statuswnd/popup_rules.h"
 #include "statuswnd/status_manager.h"
 #include "statuswnd/status_state.h"
 #include "statuswnd/window/srm_binding.h"
@@ -65,10 +67,21 @@ struct StatusWindowContext {
     // Flags of the pop-up rules and the panels.
     std::uint32_t user_closed = 0;  // bit 0 own jobs, bit 1 other users' jobs
     bool display_request = false;   // shown on request
+    PopUpSettings popup_settings;   // 0 and 0 until the first evaluation that reloads them
     bool show_minimized = false;
     int layout_state = 0;
     bool consumable_low = false;
     bool colour_out = false;
+
+    // The toner alert: the alert levels last computed (one byte per
+    // cartridge, 0xFF unknown) and the reordering program (nothing: none
+    // usable is configured, and ordering does nothing).
+    std::uint32_t alert_levels = 0xFFFFFFFFu;
+    std::optional<std::u16string> reorder_program;
+
+    // The help and the user's guide as last found (empty: not known).
+    std::u16string help_path;
+    std::u16string guide_path;
 
     // The status index and CurrentStatus words the status-change step last
     // acted on. Other steps recompute the index too (the connection state on

@@ -1,5 +1,7 @@
 #include "statuswnd/window/pages.h"
 
+#include <algorithm>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
@@ -8,6 +10,7 @@
 #include "statuswnd/panels.h"
 #include "statuswnd/picture.h"
 #include "statuswnd/status_values.h"
+#include "statuswnd/window/ordering.h"
 #include "statuswnd/window/placement.h"
 #include "statuswnd/window/procedures.h"
 #include "statuswnd/window/resources.h"
@@ -150,8 +153,10 @@ bool DrawTonerBar(StatusWindowContext& ctx, const ui::DRAWITEMSTRUCT* item) {
     for (Cartridge c : kCartridges) {
         if (kCartridgeControls[static_cast<std::size_t>(c)].bar != static_cast<int>(item->CtlID))
             continue;
-        const std::uint8_t level = status::ReadU8(ctx.state->record().Value(ValueId::TonerRemain),
-                                                  static_cast<std::size_t>(c));
+        // A level never read shows the unknown bar, not an empty one.
+        const status::Bytes remain = ctx.state->record().KnownValue(ValueId::TonerRemain);
+        const auto index = static_cast<std::size_t>(c);
+        const std::uint8_t level = index < remain.size() ? remain[index] : 0xFF;
         item->canvas->FillRect(item->rcItem, kWhite);
         if (const ui::ImagePtr bar = PictureBitmap(ctx, TonerBarBitmap(c, level)))
             item->canvas->DrawImage(bar, item->rcItem.left, item->rcItem.top, 0, 0, kTransparent);
@@ -373,8 +378,8 @@ void ShowTabContents(StatusWindowContext& ctx) {
     for (int id : kTonerArea)
         ShowItem(status, id, !picture);
     ShowTonerGroup(status, !picture);
-    for (ui::HWND link : ctx.links)
-        Show(link, ctx.layout_state == 2);
+    // The ordering page's link; the alert's own link stays as it is.
+    Show(ctx.links[0], ctx.layout_state == 2);
     if (picture) RepaintPicture(ctx);
     Show(ctx.picture, picture);
 }
@@ -432,6 +437,9 @@ void RefillTonerPanel(StatusWindowContext& ctx) {
         }
     }
     RepaintBars(ctx);
+    if (ctx.alert && ui::IsWindowVisible(ctx.alert))
+        if (const ui::HWND icon = ui::GetDlgItem(ctx.alert, ids::ctl::kAlertTonerIcon))
+            ui::InvalidateRect(icon);
 }
 
 void RepaintBars(StatusWindowContext& ctx) {
@@ -593,12 +601,31 @@ ui::INT_PTR TonerAlertProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
         case ui::WM_INITDIALOG:
             PaintWhite(hwnd);
             return 0;
+        case ui::WM_CLOSE:
+            ui::SetDefaultButton(hwnd, ids::ctl::kClose);
+            CloseTonerAlertByUser(*ctx);
+            return 1;
         case ui::WM_COMMAND:
             if (ui::LOWORD(wParam) == ids::ctl::kClose || ui::LOWORD(wParam) == ui::IDCANCEL) {
-                CloseTonerAlert(*ctx);
+                CloseTonerAlertByUser(*ctx);
                 return 1;
             }
             return 0;
+        case ui::WM_DRAWITEM: {
+            // The toner icon: the empty cartridge's while any cartridge is empty.
+            const auto* item = reinterpret_cast<const ui::DRAWITEMSTRUCT*>(lParam);
+            if (!item || !item->canvas || item->CtlID != ids::ctl::kAlertTonerIcon) return 0;
+            RecomputeAlertLevels(*ctx);
+            const int id = AnyCartridgeEmpty(ctx->alert_levels) ? ids::img::kErrorIcon
+                                                                : ids::img::kWarningIcon;
+            item->canvas->FillRect(item->rcItem, kWhite);
+            const auto found = ctx->icons.find({id, 32});
+            if (found != ctx->icons.end() && found->second)
+                item->canvas->DrawImage(found->second,
+                                        (item->rcItem.left + item->rcItem.right - 32) / 2,
+                                        (item->rcItem.top + item->rcItem.bottom - 32) / 2);
+            return 1;
+        }
         default:
             return 0;
     }
@@ -608,8 +635,24 @@ ui::INT_PTR GuideWarningProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui:
     StatusWindowContext* ctx = PageContext(hwnd, msg, lParam);
     switch (msg) {
         case ui::WM_INITDIALOG:
-            if (ctx) ctx->guide_warning = hwnd;
+            if (ctx) {
+                ctx->guide_warning = hwnd;
+                // Centred on the main window, inside the work area.
+                ui::RECT owner{}, own{};
+                if (ui::GetWindowRect(ctx->main, &owner) && ui::GetWindowRect(hwnd, &own)) {
+                    const ui::SIZE size{own.right - own.left, own.bottom - own.top};
+                    ui::POINT at = CentredIn(owner, size);
+                    const ui::RECT work = ui::GetPrimaryMonitor().work_area;
+                    at.x = std::max(work.left, std::min(at.x, work.right - size.cx));
+                    at.y = std::max(work.top, std::min(at.y, work.bottom - size.cy));
+                    ui::SetWindowPos(hwnd, ui::HWND_TOP, at.x, at.y, 0, 0,
+                                     ui::SWP_NOSIZE | ui::SWP_NOZORDER);
+                }
+                ui::SetForegroundWindow(hwnd);
+            }
             return 1;
+        case ui::WM_HELP:
+            return 1;  // the help has nothing on this dialog
         case ui::WM_COMMAND:
             if (ui::LOWORD(wParam) == ui::IDOK || ui::LOWORD(wParam) == ui::IDCANCEL) {
                 ui::EndDialog(hwnd, ui::LOWORD(wParam));
@@ -663,6 +706,48 @@ ui::LRESULT PictureWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui
 
 ui::LRESULT LinkButtonProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::LPARAM lParam) {
     AdoptOnCreate(hwnd, msg, lParam);
+    StatusWindowContext* ctx = ContextOfChild(hwnd);
+    if (!ctx) return ui::DefWindowProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
+        case ui::WM_PAINT: {
+            ui::PAINTSTRUCT ps;
+            ui::Canvas* canvas = ui::BeginPaint(hwnd, &ps);
+            if (canvas) {
+                ui::RECT client{};
+                ui::GetClientRect(hwnd, &client);
+                ui::FontSpec font;
+                font.weight = kBoldWeight;
+                font.underline = true;
+                canvas->SetFont(font);
+                canvas->SetTextColor(ui::RGB(0, 0, 255));
+                canvas->DrawText(LoadText(ctx->lang_id, ids::str::kOrderingLinkText), client,
+                                 ui::DT_LEFT | ui::DT_NOPREFIX);
+                if (ui::GetFocus() == hwnd) canvas->DrawFocusRect(client);
+            }
+            ui::EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case ui::WM_GETDLGCODE:
+            return ui::DLGC_WANTCHARS;
+        case ui::WM_KEYDOWN:
+            if (wParam == ui::VK_RETURN || wParam == ui::VK_SPACE) {
+                Order(*ctx);
+                return 0;
+            }
+            break;
+        case ui::WM_LBUTTONDOWN:
+            ui::SetFocus(hwnd);
+            return 0;
+        case ui::WM_LBUTTONUP:
+            if (ui::GetFocus() == hwnd) Order(*ctx);
+            return 0;
+        case ui::WM_SETFOCUS:
+        case ui::WM_KILLFOCUS:
+            ui::InvalidateRect(hwnd);
+            return 0;
+        default:
+            break;
+    }
     return ui::DefWindowProc(hwnd, msg, wParam, lParam);
 }
 

@@ -22,8 +22,11 @@
 #include "statuswnd/job_counters.h"
 #include "statuswnd/messages.h"
 #include "statuswnd/ovsw_api.h"
+#include "statuswnd/popup_rules.h"
 #include "statuswnd/status_values.h"
+#include "statuswnd/window/help.h"
 #include "statuswnd/window/language.h"
+#include "statuswnd/window/ordering.h"
 #include "statuswnd/window/pages.h"
 #include "statuswnd/window/placement.h"
 #include "statuswnd/window/print_queue.h"
@@ -197,27 +200,52 @@ void RestoreFocus(StatusWindowContext& ctx) {
     if (target) ui::SetFocus(target);
 }
 
-// ------------------------------------------------------------------ later parts
-// The toner alert and the pop-up rules come with their part of the window.
-// Until then the toner-alert evaluation only chooses the layout state from
-// the connection state and the severity (no alert is ever raised), and a
-// status evaluation of a shown window runs it, as the pop-up rules mostly do.
+// ------------------------------------------------------------------ pop-up
 
-enum class AlertMode { kShow, kQuiet, kBackground };
-
-void EvaluateTonerAlert(StatusWindowContext& ctx, AlertMode mode) {
-    if (mode == AlertMode::kBackground || !ctx.state) return;
-    const bool error = ctx.state->severity() == kSeverityError;
-    int layout = error ? 3 : 0;
-    if (ctx.state->connection_state() == kOtherPort) layout = error ? 6 : 5;
-    if (layout == ctx.layout_state) return;
-    ctx.layout_state = layout;
-    LayOut(ctx);
+PopUpInputs PopUpInputsOf(const StatusWindowContext& ctx) {
+    const StatusState& s = *ctx.state;
+    PopUpInputs in;
+    in.now = s.jobs().current();
+    in.before = s.jobs().previous();
+    in.error = s.severity() == kSeverityError;
+    in.polling = Polling(s);
+    const auto index = static_cast<std::size_t>(s.status_index());
+    in.popup_class_bit = index < kPopupClass.size() && (kPopupClass[index] & 1) != 0;
+    in.user_closed = ctx.user_closed;
+    return in;
 }
 
-void EvaluatePopUp(StatusWindowContext& ctx, bool /*after_queue_change*/) {
-    if (ctx.display_request || (ctx.main && ui::IsWindowVisible(ctx.main)))
+// The status evaluation: at initialization, after a queue change whose queue
+// was read, and after a change of the status index.
+void EvaluatePopUp(StatusWindowContext& ctx, bool after_queue_change) {
+    if (!ctx.state) return;
+    if (ctx.display_request) {
         EvaluateTonerAlert(ctx, AlertMode::kShow);
+        return;
+    }
+    StatusState& s = *ctx.state;
+    const PopUpInputs in = PopUpInputsOf(ctx);
+    if (ShouldReloadPopUpSettings(in.now, in.before, in.error))
+        ctx.popup_settings = ReadPopUpSettings(reg::DefaultRegistry());
+    if (s.connection_state() != kNotConnected) {
+        if (ctx.main && ui::IsWindowVisible(ctx.main)) {
+            if (DecideClose(ctx.popup_settings, in))
+                CloseStatusWindow(ctx.main, 0);
+            else
+                EvaluateTonerAlert(ctx, AlertMode::kShow);
+        } else {
+            const PopUpDecision d = DecidePopUp(ctx.popup_settings, in);
+            ctx.show_minimized = d.minimized;
+            if (d.show)
+                DisplayStatusWindow(ctx.main, 0);
+            else if (d.toner_alert)
+                EvaluateTonerAlert(ctx, AlertMode::kShow);
+        }
+    }
+    // The window the user closed stays closed until the jobs present then
+    // are gone; the window may have gone meanwhile.
+    if (after_queue_change && ctx.state)
+        ctx.user_closed = UserClosedAfterQueueChange(ctx.user_closed, s.jobs().current());
 }
 
 // ------------------------------------------------------------------ status values
@@ -372,6 +400,8 @@ void ValueChanged(StatusWindowContext& ctx, ui::UINT msg) {
             break;
         case sw::VLM_VALUE_TONER_REMAIN:
             record.Read(ValueId::TonerRemain);
+            RecomputeAlertLevels(ctx);
+            WriteReorderRecord(ctx);
             RefillTonerPanel(ctx);
             if (index == kIndexPrinting) UpdateStatusTexts(ctx);
             EvaluateTonerAlert(
@@ -513,9 +543,14 @@ ui::LRESULT HandleCommand(StatusWindowContext& ctx, ui::HWND hwnd, ui::WPARAM wP
             ViewPrintQueue(ctx);
             return 0;
         case ids::ctl::kOrderOnline:
+            Order(ctx);
+            return 0;
         case ids::ctl::kShowMeHow:
+            // Nothing of the window may be touched once this returns.
+            OpenUsersGuide(ctx, GuidePage::kForError);
+            return 0;
         case ids::ctl::kUsersGuide:
-            // Ordering and help come with their parts of the window.
+            OpenUsersGuide(ctx, GuidePage::kFirst);
             return 0;
         default:
             return ui::DefWindowProc(hwnd, ui::WM_COMMAND, wParam, lParam);
@@ -619,7 +654,7 @@ ui::LRESULT MainWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
             return 0;
         case ui::WM_HELP:
         case sw::VLM_STATUS_WINDOW_HELP:
-            // The help file opens here once the window has its help.
+            OpenStatusHelp(*ctx);
             return 1;
         case ui::WM_COMMAND:
             return HandleCommand(*ctx, hwnd, wParam, lParam);
@@ -674,7 +709,6 @@ int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_windo
     UpdatePictureConfig(ctx);
     ctx.acted_index = ctx.state->status_index();
     ctx.acted_words = StatusWords(ctx.state->record().Value(ValueId::CurrentStatus));
-    EvaluatePopUp(ctx, false);
 
     CreatePages(ctx);
     ctx.position = PrinterSettings(reg::DefaultRegistry()).ReadPosition(ctx.printer_name);
@@ -682,6 +716,7 @@ int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_windo
     ctx.position_loaded = true;
     LayOut(ctx);
     CreateTonerAlert(ctx);
+    InitOrdering(ctx);
 
     window_pair[0] = main;
     window_pair[1] = ctx.alert;
@@ -697,6 +732,9 @@ int InitializeStatusWindow(const char* printer, void* host, ui::HWND* main_windo
         if (!ec && !folder.empty()) std::filesystem::current_path(folder, ec);
     }
     ui::ShowWindow(main, ui::SW_HIDE);
+    // The first status evaluation, once the window has all it shows: it may
+    // pop the window up at once.
+    EvaluatePopUp(ctx, false);
     return 0;
 }
 

@@ -11,7 +11,8 @@ namespace ov::restest {
 namespace {
 
 // Names that stay the same in every language even when they have several words.
-constexpr std::array<std::u16string_view, 2> kSameInEveryLanguage = {u"Vantrel", u"OK"};
+constexpr std::array<std::u16string_view, 5> kSameInEveryLanguage = {
+    u"Vantrel", u"OK", u"Puerto Rico", u"Costa Rica", u"New Zealand"};
 
 bool In(std::u16string_view set, char16_t c) {
     return set.find(c) != std::u16string_view::npos;

@@ -79,8 +79,11 @@ extern "C" int FakeKillNotificationMsg(OVSRM_HANDLE handle, std::uint32_t notifi
     return g_srm->manager.KillNotificationMsg(notification_id);
 }
 
-extern "C" int FakeRegSetValueHKLM(const char*, const char*, std::uint32_t, const void*,
-                                   std::uint32_t) {
+extern "C" int FakeRegSetValueHKLM(const char* subkey, const char* name, std::uint32_t type,
+                                   const void* data, std::uint32_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    g_srm->machine_writes.push_back({subkey ? subkey : "", name ? name : "", type,
+                                     std::vector<std::uint8_t>(bytes, bytes + size)});
     return OVSRM_OK;
 }
 

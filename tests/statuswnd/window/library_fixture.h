@@ -22,8 +22,8 @@
 #include "platform/sys/library.h"
 #include "platform/ui/window.h"
 #include "statuswnd/ovsw_api.h"
-#include "tests/statuswnd/fakes.h"
 #include "tests/platform/ui/testing/harness.h"
+#include "tests/statuswnd/fakes.h"
 
 namespace ov::sw::testing {
 
@@ -42,6 +42,14 @@ struct FakeSrm {
     // Handles passed to the calls after the open, which must all be the
     // opened one.
     std::vector<OVSRM_HANDLE> handles_seen;
+    // RegSetValueHKLM calls, as given (ANSI texts, data with its size).
+    struct MachineWrite {
+        std::string subkey;
+        std::string name;
+        std::uint32_t type;
+        std::vector<std::uint8_t> data;
+    };
+    std::vector<MachineWrite> machine_writes;
 };
 
 // The entries of the library, by name; all of them unless some are left out.
