@@ -27,13 +27,19 @@ struct DemoQueue {
 // the state root. False with `why` set on failure.
 bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why);
 
+// The data files made by the build (build/data beside build/bin and
+// build/tests): the chart print files in "chart", the check sounds in "wav".
+std::filesystem::path InstalledDataDir();
+
 // HKLM "SOFTWARE\Orvo\Vigilor" (LangID `lang_id`, DIRPATH `data_root`) and
 // the per-model key of `driver` (PrinterModel, LangID, CHARTPATH and WAVPATH:
-// the folders chart and wav of `data_root`), with the folders they name
-// created. "HELPPATH" is not written, so that the Vantrel uses its installed
-// help.
+// the folders chart and wav of `data_root`, each ending in "/"), with the
+// folders they name created and filled with the files of the same folders of
+// `data_source` (none: left empty). "HELPPATH" is not written, so that the
+// Vantrel uses its installed help.
 bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
-                   const std::u16string& model, std::string* why, std::uint16_t lang_id = 1033);
+                   const std::u16string& model, std::string* why, std::uint16_t lang_id = 1033,
+                   const std::filesystem::path& data_source = InstalledDataDir());
 
 // The user-interface language of the user's locale (LC_ALL, LC_MESSAGES,
 // LANG, the first one set): one of the nine, English otherwise.
