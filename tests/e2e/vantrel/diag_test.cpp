@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/window.h"
 #include "resources/vantrel_ids.h"
@@ -87,6 +88,25 @@ TEST_F(DiagE2eTest, AMissingChartFileStopsBeforeThePrinter) {
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kHelpMissing)});
     EXPECT_EQ(Jobs(), before);
     EXPECT_TRUE(Events("MQ_").empty());
+}
+
+TEST_F(DiagE2eTest, AnEmptyChartFolderOrAnEmptyChartPrintsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Open(ids::dlg::kChartPrintPage));
+    const std::string before = Jobs();
+    // An empty chart file is found but cannot be printed: the engine's failure.
+    fs::resize_file(ChartDir() / "ALIGN_A4.PRN", 0);
+    ASSERT_TRUE(Click(ctl::kAlignmentChartButton));
+    const auto failed = BoxTexts();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0], Text(ids::str::kHelpMissing));
+    // An empty folder value finds no file.
+    ASSERT_EQ(reg::WriteString(reg::DefaultRegistry(), reg::HKEY_LOCAL_MACHINE,
+                               u"SOFTWARE\\Orvo\\Vigilor\\Printers\\Orvo 7730cx Color Printer PCL6",
+                               u"CHARTPATH", u""),
+              reg::ERROR_SUCCESS);
+    ASSERT_TRUE(Click(ctl::kPitchChartButton));
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kHelpMissing)});
+    EXPECT_EQ(Jobs(), before);
 }
 
 TEST_F(DiagE2eTest, EnvironmentSensorShowsCelsiusFahrenheitAndHumidity) {
