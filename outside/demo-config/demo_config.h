@@ -27,14 +27,20 @@ struct DemoQueue {
 // the state root. False with `why` set on failure.
 bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why);
 
+// The data files made by the build (build/data beside build/bin and
+// build/tests): the chart print files in "chart", the check sounds in "wav".
+std::filesystem::path InstalledDataDir();
+
 // HKLM "SOFTWARE\Orvo\Vigilor" (LangID `lang_id`, DIRPATH `data_root`) and
 // the per-model key of `driver` (PrinterModel, LangID, CHARTPATH and WAVPATH:
-// the folders chart and wav of `data_root`), with the folders they name
-// created, the supplies ordering (WriteOrdering) and the user's guide
-// (WriteUsersGuide). "HELPPATH" is not written, so that the
+// the folders chart and wav of `data_root`, each ending in "/"), with the
+// folders they name created and filled with the files of the same folders of
+// `data_source` (none: left empty), the supplies ordering (WriteOrdering) and
+// the user's guide (WriteUsersGuide). "HELPPATH" is not written, so that the
 // Vantrel uses its installed help.
 bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
-                   const std::u16string& model, std::string* why, std::uint16_t lang_id = 1033);
+                   const std::u16string& model, std::string* why, std::uint16_t lang_id = 1033,
+                   const std::filesystem::path& data_source = InstalledDataDir());
 
 // The supplies ordering of the status window: a stand-in reordering program
 // in `data_root` that records its arguments in `data_root`/reorder.log, named

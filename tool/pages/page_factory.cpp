@@ -1,6 +1,7 @@
 #include "tool/pages/page_factory.h"
 
 #include "resources/vantrel_ids.h"
+#include "tool/diag/diagnosis_pages.h"
 #include "tool/pages/adjust_altitude_page.h"
 #include "tool/pages/color_registration_page.h"
 #include "tool/pages/date_time_page.h"
@@ -53,6 +54,14 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<TcpIpSettingsPage>(services);
         case ids::dlg::kTraySettingsPage:
             return std::make_unique<TraySettingsPage>(services);
+        case ids::dlg::kChartPrintPage:
+            return std::make_unique<diag::ChartPrintPage>(services);
+        case ids::dlg::kEnvironmentSensorInfoPage:
+            return std::make_unique<diag::EnvironmentSensorPage>(services);
+        case ids::dlg::kCleanDeveloperPage:
+            return std::make_unique<diag::CleanDeveloperPage>(services);
+        case ids::dlg::kRefreshModePage:
+            return std::make_unique<diag::RefreshModePage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }
