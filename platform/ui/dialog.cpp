@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/controls/shared.h"
 #include "platform/ui/input.h"
 #include "platform/ui/internal.h"
 
@@ -115,7 +116,90 @@ void CollectTabStops(HWND parent, std::vector<HWND>* out) {
     }
 }
 
+// The first tab control that the user can reach among the descendants of
+// `parent`, looking into child dialogs and other control parents.
+HWND FindTabControl(HWND parent) {
+    for (HWND c : GetChildren(parent)) {
+        DWORD style = static_cast<DWORD>(GetWindowLongPtr(c, GWL_STYLE));
+        if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) continue;
+        if (GetControlKind(c) == ControlKind::Tab) return c;
+        if (HWND inner = FindTabControl(c)) return inner;
+    }
+    return 0;
+}
+
+// Whether a key switches tabs: Ctrl+Tab and Ctrl+Page Down go to the next
+// tab, Ctrl+Shift+Tab and Ctrl+Page Up to the previous one.
+int TabStepOf(UINT vk, UINT mods) {
+    if (!(mods & input::kControl) || (mods & input::kAlt)) return 0;
+    if (vk == VK_TAB) return (mods & input::kShift) ? -1 : 1;
+    if (vk == VK_NEXT) return 1;
+    if (vk == VK_PRIOR) return -1;
+    return 0;
+}
+
+// Selects the next or previous tab of the window's tab control, round the
+// ends, as a click on it would (the parent may refuse). The focus goes to
+// the tab control when the page that held it was hidden.
+void StepTabs(HWND top, int step) {
+    HWND tabs = FindTabControl(top);
+    if (!tabs) return;
+    const int count = tab::GetItemCount(tabs);
+    if (count < 2) return;
+    const int cur = std::max(0, tab::GetCurSel(tabs));
+    if (!UserSelectTab(tabs, (cur + step + count) % count)) return;
+    HWND focus = GetFocus();
+    if (!focus || !IsWindowVisible(focus) || !IsWindowEnabled(focus)) SetFocus(tabs);
+}
+
+void MoveFocus(HWND top, bool back) {
+    if (HWND next = GetNextDlgTabItem(top, GetFocus(), back)) {
+        SetFocus(next);
+        if (GetControlKind(next) == ControlKind::Edit) edit::SetSel(next, 0, -1);
+    }
+}
+
+// Whether a top-level window that is no dialog itself takes dialog keys for
+// its controls: it says so (WS_EX_CONTROLPARENT) or holds dialogs (pages).
+bool IsControlParentWindow(HWND top) {
+    if (IsDialog(top)) return false;
+    if (GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) return true;
+    for (HWND c : GetChildren(top))
+        if (IsDialog(c)) return true;
+    return false;
+}
+
 }  // namespace
+
+bool ControlParentKey(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    const HWND top = GetAncestorRoot(hwnd);
+    if (!top || !IsControlParentWindow(top)) return false;
+    const UINT vk = static_cast<UINT>(wParam);
+    const UINT mods = ModifiersOf(lParam);
+    if (const int step = TabStepOf(vk, mods)) {
+        StepTabs(top, step);
+        return true;
+    }
+    if (vk == VK_TAB && !(mods & (input::kControl | input::kAlt))) {
+        MoveFocus(top, (mods & input::kShift) != 0);
+        return true;
+    }
+    if (vk == VK_ESCAPE && !mods) {
+        // A Cancel button of the dialog that holds the focus answers first;
+        // otherwise Esc closes the window as its close box does.
+        HWND inner = InnermostDialog(GetFocus() ? GetFocus() : hwnd, top);
+        HWND cancel = inner != top ? GetDlgItem(inner, IDCANCEL) : 0;
+        if (cancel && IsWindowVisible(cancel)) {
+            if (IsWindowEnabled(cancel))
+                SendMessage(inner, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                            static_cast<LPARAM>(cancel));
+        } else {
+            SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return true;
+    }
+    return false;
+}
 
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) return 1;
@@ -281,12 +365,13 @@ bool IsDialogMessage(HWND dialog, MSG* msg) {
         LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam,
                                    static_cast<LPARAM>(reinterpret_cast<std::uintptr_t>(msg)));
         HWND inner = InnermostDialog(msg->hwnd, dialog);
+        const UINT mods = ModifiersOf(msg->lParam);
+        if (const int step = TabStepOf(vk, mods)) {
+            StepTabs(dialog, step);
+            return true;
+        }
         if (vk == VK_TAB && !(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
-            bool back = (ModifiersOf(msg->lParam) & input::kShift) != 0;
-            if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), back)) {
-                SetFocus(next);
-                if (GetControlKind(next) == ControlKind::Edit) edit::SetSel(next, 0, -1);
-            }
+            MoveFocus(dialog, (mods & input::kShift) != 0);
             return true;
         }
         if (vk == VK_ESCAPE && !(code & DLGC_WANTALLKEYS)) {

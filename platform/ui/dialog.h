@@ -61,9 +61,11 @@ int GetDialogTemplateId(HWND hwnd);
 // Handles the dialog keys of `msg` when it is addressed to `dialog` or one of
 // its descendants: Tab and Shift+Tab move the focus between tab stops, Enter
 // presses the focused push button or the default button (WM_COMMAND with its
-// id, IDOK when there is none), Escape sends WM_COMMAND IDCANCEL; the message
-// is dispatched otherwise. Returns false when the message is not for the
-// dialog (nothing done).
+// id, IDOK when there is none), Escape sends WM_COMMAND IDCANCEL, and
+// Ctrl+Tab / Ctrl+Page Down (Ctrl+Shift+Tab / Ctrl+Page Up) select the next
+// (previous) tab of the dialog's first tab control, round the ends, as a
+// click on it would; the message is dispatched otherwise. Returns false when the message is not for
+// the dialog (nothing done).
 bool IsDialogMessage(HWND dialog, MSG* msg);
 
 HWND GetDlgItem(HWND dialog, int id);

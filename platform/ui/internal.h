@@ -251,6 +251,14 @@ void CompleteSent(const std::shared_ptr<SentMessage>& sm, LRESULT result, bool d
 bool WaitForSent(const std::shared_ptr<SentMessage>& sm, std::uint32_t timeout_ms);
 void RemoveTimersFor(ThreadQueue& q, HWND hwnd);
 
+// DefWindowProc's part of a key press in a top-level window that is no
+// dialog but holds controls or pages: Tab and Shift+Tab move the focus
+// between its tab stops, Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Down and
+// Ctrl+Page Up switch its tabs, Esc presses the Cancel button of the dialog
+// holding the focus, else closes the window (WM_SYSCOMMAND SC_CLOSE). False
+// when the key is none of these or the window takes no dialog keys.
+bool ControlParentKey(HWND hwnd, WPARAM vk, LPARAM lParam);
+
 // Modifier bits carried in key messages' lParam (bits 40-42).
 inline constexpr int kModifierShift = 40;
 LPARAM KeyLParam(UINT modifiers);

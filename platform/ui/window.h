@@ -83,7 +83,12 @@ using WNDPROC = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 
 // The default handling of a message for a plain window (WM_CLOSE destroys
 // the window, WM_SYSCOMMAND minimizes, restores and closes, WM_KEYDOWN VK_F1
-// sends WM_HELP, WM_HELP goes on to the parent, WM_PAINT validates).
+// sends WM_HELP, WM_HELP goes on to the parent, WM_PAINT validates). In a
+// top-level window that is no dialog but holds pages (child dialogs) or has
+// WS_EX_CONTROLPARENT, the keys that reach it give the dialog keys: Tab and
+// Shift+Tab move the focus between its tab stops, Ctrl+Tab, Ctrl+Shift+Tab,
+// Ctrl+Page Down and Ctrl+Page Up switch its tabs, and Esc presses the
+// focused page's Cancel button, else closes the window as its close box.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Calls `proc` (for subclassing: the procedure that was replaced).
 LRESULT CallWindowProc(const WNDPROC& proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

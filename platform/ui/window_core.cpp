@@ -926,7 +926,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return 0;
             }
         case WM_KEYDOWN:
-            if (wParam == VK_F1) SendMessage(hwnd, WM_HELP, 0, 0);
+            if (wParam == VK_F1) {
+                SendMessage(hwnd, WM_HELP, 0, 0);
+                return 0;
+            }
+            ControlParentKey(hwnd, wParam, lParam);
             return 0;
         case WM_HELP:
         case WM_MOUSEWHEEL: {

@@ -85,6 +85,12 @@ const vantrel::StatusManager& VantrelApp::status_manager() {
 bool VantrelApp::FilterMessage(const ui::MSG& msg) {
     const ui::HWND main = main_window_.load();
     if (!main || (msg.message != ui::WM_KEYDOWN && msg.message != ui::WM_SYSKEYDOWN)) return false;
+    // With Ctrl held, Tab and Page Up/Down switch the tabs (the dialog
+    // keys): the page neither scrolls nor shows its focused control.
+    const bool ctrl = (ui::GetKeyState(ui::VK_CONTROL) & 0x8000) != 0;
+    if (ctrl &&
+        (msg.wParam == ui::VK_TAB || msg.wParam == ui::VK_PRIOR || msg.wParam == ui::VK_NEXT))
+        return false;
     // The key goes along: the main window scrolls the page on some keys.
     if (msg.hwnd == main || ui::IsChild(main, msg.hwnd))
         ui::PostMessage(main, vantrel::VLM_KEY_ACTIVITY, kKeyActivityForward,

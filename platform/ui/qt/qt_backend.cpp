@@ -451,7 +451,12 @@ class QtBackend final : public Backend, public ViewHost {
         QWidget* w = v->widget();
         const HWND focus = GetFocus();
         if (focus == v->hwnd()) {
-            if (!w->hasFocus()) w->setFocus(Qt::OtherFocusReason);
+            if (!w->hasFocus()) {
+                // The window system moved the focus (Tab, a page shown, the
+                // program): the style shows where it went, as after Tab.
+                w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+                w->setFocus(Qt::OtherFocusReason);
+            }
         } else if (focus == 0 && w->hasFocus()) {
             w->clearFocus();
         }

@@ -121,6 +121,140 @@ TEST_F(DialogTest, TabMovesTheFocusBetweenTabStops) {
     EXPECT_EQ(GetFocus(), d.Item(IDCANCEL));
 }
 
+// A window with tabs over its pages; the parent may refuse to leave a tab.
+constexpr char kTabbed[] = R"(dialog 140
+size 200 120
+style popup caption sysmenu visible
+control tab    20 5 5 190 90
+control edit   21 10 30 100 12
+control button 1  40 100 50 14 text=7000 default
+)";
+
+TEST_F(DialogTest, CtrlTabAndCtrlPageKeysSwitchTabsRoundTheEndsUnlessRefused) {
+    bool refuse = false;
+    std::vector<UINT> notes;  // notification codes
+    auto d = DialogDriver::Create(kTabbed, [&](HWND, UINT m, WPARAM, LPARAM l) -> INT_PTR {
+        if (m != WM_NOTIFY) return 0;
+        const auto* hdr = reinterpret_cast<const NMHDR*>(l);
+        notes.push_back(static_cast<UINT>(hdr->code));
+        return hdr->code == TCN_SELCHANGING && refuse ? 1 : 0;
+    });
+    HWND tabs = d.Item(20);
+    for (auto t : {u"General", u"Network", u"Diagnosis"})
+        tab::InsertItem(tabs, tab::GetItemCount(tabs), t);
+    tab::SetCurSel(tabs, 0);
+    SetFocus(d.Item(21));
+
+    struct Case {
+        const char* name;
+        UINT vk;
+        UINT mods;
+        bool refused;
+        int tab;
+    };
+    const Case cases[] = {
+        {"Ctrl+Tab", VK_TAB, input::kControl, false, 1},
+        {"Ctrl+Page Down", VK_NEXT, input::kControl, false, 2},
+        {"Ctrl+Tab round the end", VK_TAB, input::kControl, false, 0},
+        {"Ctrl+Shift+Tab round the start", VK_TAB, input::kControl | input::kShift, false, 2},
+        {"Ctrl+Page Up", VK_PRIOR, input::kControl, false, 1},
+        {"refused", VK_NEXT, input::kControl, true, 1},
+        // Without Ctrl the keys keep their own meaning.
+        {"Page Down alone", VK_NEXT, 0, false, 1},
+    };
+    for (const auto& c : cases) {
+        refuse = c.refused;
+        notes.clear();
+        EXPECT_TRUE(d.Key(21, c.vk, c.mods)) << c.name;
+        EXPECT_EQ(tab::GetCurSel(tabs), c.tab) << c.name;
+        if (c.mods) {
+            const std::vector<UINT> expected =
+                c.refused ? std::vector<UINT>{static_cast<UINT>(TCN_SELCHANGING)}
+                          : std::vector<UINT>{static_cast<UINT>(TCN_SELCHANGING),
+                                              static_cast<UINT>(TCN_SELCHANGE)};
+            EXPECT_EQ(notes, expected) << c.name;
+        }
+        // The focus stays where it was: Ctrl+Tab is no Tab.
+        EXPECT_EQ(GetFocus(), d.Item(21)) << c.name;
+    }
+}
+
+// A top-level window that is no dialog but holds a page (the status window's
+// make): the keys that reach it give the dialog keys.
+class PagedWindowTest : public DialogTest {
+  protected:
+    void SetUp() override {
+        WNDCLASS wc;
+        wc.name = u"OvPagedWindowTest";
+        wc.proc = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_HELP) ++help_;
+            if (m == WM_CLOSE) ++closes_;
+            return DefWindowProc(h, m, w, l);
+        };
+        RegisterClass(wc);
+        top_ = CreateWindowEx(0, u"OvPagedWindowTest", u"Status",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 400, 300, 0, 0,
+                              0);
+        ASSERT_TRUE(top_);
+    }
+    void TearDown() override {
+        if (IsWindow(top_)) DestroyWindow(top_);
+        UnregisterClass(u"OvPagedWindowTest");
+    }
+    DialogDriver Page(const char* controls) {
+        std::string t = "dialog 150\nsize 180 100\nstyle child visible\n";
+        t += controls;
+        return DialogDriver::Create(
+            t,
+            [this](HWND, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+                if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED) page_commands_.push_back(LOWORD(w));
+                return 0;
+            },
+            {}, top_);
+    }
+    HWND top_ = 0;
+    int help_ = 0;
+    int closes_ = 0;
+    std::vector<WORD> page_commands_;
+};
+
+TEST_F(PagedWindowTest, TabF1AndEscWorkWithoutAMouse) {
+    auto page = Page(
+        "control button 30 5 5 50 14 text=\"Refresh\"\n"
+        "control checkbox 31 5 25 80 10 text=\"Alert\"\n"
+        "control static 32 5 40 80 10 text=\"Ready\"\n"
+        "control button 33 5 60 50 14 text=\"Close\"\n");
+    SetFocus(page.Item(30));
+    page.Key(30, VK_TAB);
+    EXPECT_EQ(GetFocus(), page.Item(31));
+    page.Key(31, VK_SPACE);
+    EXPECT_EQ(page.Checked(31), BST_CHECKED);
+    page.Key(31, VK_TAB);
+    EXPECT_EQ(GetFocus(), page.Item(33));  // the static is no stop
+    page.Key(33, VK_TAB);
+    EXPECT_EQ(GetFocus(), page.Item(30));  // round again
+    page.Key(30, VK_TAB, input::kShift);
+    EXPECT_EQ(GetFocus(), page.Item(33));
+    page.Key(33, VK_SPACE);
+    EXPECT_EQ(page_commands_, (std::vector<WORD>{31, 33}));
+
+    page.Key(33, VK_F1);
+    EXPECT_EQ(help_, 1);  // WM_HELP goes up to the window
+    EXPECT_EQ(closes_, 0);
+    page.Key(33, VK_ESCAPE);
+    EXPECT_EQ(closes_, 1);  // as its close box
+    EXPECT_FALSE(IsWindow(top_));
+}
+
+TEST_F(PagedWindowTest, EscPressesThePagesCancelButtonWhenItHasOne) {
+    auto page = Page("control edit 40 5 5 80 12\ncontrol button 2 5 60 50 14 text=\"Cancel\"\n");
+    SetFocus(page.Item(40));
+    page.Key(40, VK_ESCAPE);
+    EXPECT_EQ(page_commands_, (std::vector<WORD>{IDCANCEL}));
+    EXPECT_EQ(closes_, 0);
+    EXPECT_TRUE(IsWindow(top_));
+}
+
 TEST_F(DialogTest, QuitEndsTheModalLoopAndIsPostedAgain) {
     INT_PTR r = testing::RunModal(kAsk, AskProc{&typed_, &commands_},
                                   {[](DialogDriver&) { PostQuitMessage(3); }}, kStrings);

@@ -401,9 +401,10 @@ TEST_F(QtBackendTest, UserActionsOnTheWidgetsReachTheWindowSystem) {
             "second list row clicked",
             [&] {
                 // The window system moved the focus to the next tab stop, and
-                // the widget shows it.
+                // the widget shows it, with the style's focus indication on.
                 return GetFocus() == Item(1004) &&
-                       QApplication::focusWidget() == WidgetOf(Item(1004));
+                       QApplication::focusWidget() == WidgetOf(Item(1004)) &&
+                       WidgetOf(Item(1004))->window()->testAttribute(Qt::WA_KeyboardFocusChange);
             },
             [&] {
                 auto* list = As<QTreeWidget>(Item(1004));

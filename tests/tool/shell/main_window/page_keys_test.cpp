@@ -164,6 +164,39 @@ TEST_F(PageKeysTest, ScrollingKeysScrollThePage) {
     });
 }
 
+TEST_F(PageKeysTest, CtrlTabAndCtrlPageKeysSwitchTheTabsWithoutScrolling) {
+    RunOnTallPage([&](DialogDriver& d, TallPage& page) {
+        const auto tabs = d.Tabs(ids::ctl::kTabControl).size();
+        ASSERT_EQ(tabs, 3u);
+        ASSERT_TRUE(ui::input::Focus(d.Item(kCheck)));
+        // Ctrl+Page Up from the page: the previous tab, the page not scrolled
+        // on its way out.
+        ASSERT_TRUE(d.Key(kCheck, ui::VK_PRIOR, ui::input::kControl));
+        EXPECT_EQ(d.TabSelection(ids::ctl::kTabControl), 0);
+        const struct {
+            const char* name;
+            ui::UINT vk;
+            ui::UINT mods;
+            int tab;
+        } steps[] = {
+            {"ctrl+page down", ui::VK_NEXT, ui::input::kControl, 1},
+            {"ctrl+tab", ui::VK_TAB, ui::input::kControl, 2},
+            {"ctrl+tab round the end", ui::VK_TAB, ui::input::kControl, 0},
+            {"ctrl+shift+tab round the start", ui::VK_TAB, ui::input::kControl | ui::input::kShift,
+             2},
+        };
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.name);
+            ui::HWND focus = ui::GetFocus();
+            ASSERT_TRUE(focus);
+            ASSERT_TRUE(ui::input::KeyPress(focus, s.vk, s.mods));
+            d.Pump();
+            EXPECT_EQ(d.TabSelection(ids::ctl::kTabControl), s.tab);
+        }
+        (void)page;
+    });
+}
+
 TEST_F(PageKeysTest, ControlsThatUseTheKeysKeepThem) {
     RunOnTallPage([&](DialogDriver& d, TallPage& page) {
         const int step = PageScroll::kPageStep;
