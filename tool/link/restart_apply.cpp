@@ -198,7 +198,11 @@ std::optional<std::u16string> PaperFilePath(std::u16string_view pattern, std::ui
     else
         return std::nullopt;
     std::u16string path(pattern);
-    const std::size_t at = path.find(u"%s");
+    // Only the file name holds the placeholder: a folder named with "%s"
+    // stays as it is.
+    const std::size_t slash = path.find_last_of(u"/\\");
+    const std::size_t name = slash == std::u16string::npos ? 0 : slash + 1;
+    const std::size_t at = path.find(u"%s", name);
     if (at != std::u16string::npos) path.replace(at, 2, code);
     return path;
 }

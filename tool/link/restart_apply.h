@@ -45,9 +45,9 @@ Outcome ApplySettings(ProgressJob& job, ExchangeMode mode);
 // through the spooler.
 Outcome RunJobStep(ProgressJob& job);
 
-// The print file name for a pattern holding "%s": the first "%s" replaced
-// by "LT" for Letter or "A4"; nothing for other paper. The rest of the path
-// is taken as it is.
+// The print file name for a pattern holding "%s": the first "%s" of the
+// file name (after the last path separator) replaced by "LT" for Letter or
+// "A4"; nothing for other paper. The folder is taken as it is.
 std::optional<std::u16string> PaperFilePath(std::u16string_view pattern, std::uint16_t paper_size);
 
 // Sends a print job held in memory behind the progress dialog (mode 3) for

@@ -312,6 +312,10 @@ TEST(PaperFilePathTest, OnlyTheFirstPlaceholderIsReplaced) {
     EXPECT_EQ(PaperFilePath(u"/d/c_%s.prn", kPaperLetter), u"/d/c_LT.prn");
     EXPECT_EQ(PaperFilePath(u"/d%d/c_%s_%s.prn", kPaperA4), u"/d%d/c_A4_%s.prn");
     EXPECT_FALSE(PaperFilePath(u"/d/c_%s.prn", 5));
+    // A folder named with "%s" is left alone: only the file name changes.
+    EXPECT_EQ(PaperFilePath(u"/data/%s/chart/PHD_%s.PRN", kPaperA4), u"/data/%s/chart/PHD_A4.PRN");
+    EXPECT_EQ(PaperFilePath(u"C:\\a%s\\MQ_%s.PRN", kPaperLetter), u"C:\\a%s\\MQ_LT.PRN");
+    EXPECT_EQ(PaperFilePath(u"/a%s/plain.prn", kPaperA4), u"/a%s/plain.prn");
 }
 
 }  // namespace
