@@ -1,6 +1,8 @@
 #include "tool/pages/page_factory.h"
 
 #include "resources/vantrel_ids.h"
+#include "tool/diag/machine_check_page.h"
+#include "tool/diag/paper_wrinkle_page.h"
 #include "tool/pages/adjust_altitude_page.h"
 #include "tool/pages/color_registration_page.h"
 #include "tool/pages/date_time_page.h"
@@ -53,6 +55,10 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<TcpIpSettingsPage>(services);
         case ids::dlg::kTraySettingsPage:
             return std::make_unique<TraySettingsPage>(services);
+        case ids::dlg::kMachineCheckPage:
+            return std::make_unique<diag::MachineCheckPage>(services);
+        case ids::dlg::kPaperWrinkleCheckModePage:
+            return std::make_unique<diag::PaperWrinkleCheckPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }
