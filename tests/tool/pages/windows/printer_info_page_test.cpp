@@ -150,7 +150,7 @@ TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
 }
 
 TEST(PageFactoryTest, PagesNotBuiltYetAreEmptyPages) {
-    for (int id : {ids::dlg::kChartPrintPage, ids::dlg::kMachineCheckPage}) {
+    for (int id : {ids::dlg::kChartPrintPage}) {
         SCOPED_TRACE(id);
         auto page = MakeVantrelPage(id, {});
         ASSERT_NE(page, nullptr);
