@@ -2,6 +2,8 @@
 
 #include "resources/vantrel_ids.h"
 #include "tool/diag/diagnosis_pages.h"
+#include "tool/diag/machine_check_page.h"
+#include "tool/diag/paper_wrinkle_page.h"
 #include "tool/pages/adjust_altitude_page.h"
 #include "tool/pages/color_registration_page.h"
 #include "tool/pages/date_time_page.h"
@@ -62,6 +64,10 @@ std::unique_ptr<shell::HostedPage> MakeVantrelPage(int dialog_id,
             return std::make_unique<diag::CleanDeveloperPage>(services);
         case ids::dlg::kRefreshModePage:
             return std::make_unique<diag::RefreshModePage>(services);
+        case ids::dlg::kMachineCheckPage:
+            return std::make_unique<diag::MachineCheckPage>(services);
+        case ids::dlg::kPaperWrinkleCheckModePage:
+            return std::make_unique<diag::PaperWrinkleCheckPage>(services);
         default:
             return shell::MakeEmptyPage(dialog_id);
     }

@@ -11,6 +11,7 @@
 #include "tests/tool/pages/windows/pagewin_fixture.h"
 #include "tool/base/messages.h"
 #include "tool/pages/page_factory.h"
+#include "tool/shell/page_registry.h"
 
 namespace ov::pages::testing {
 
@@ -149,14 +150,22 @@ TEST_F(PrinterInfoPageTest, NextVisitShowsTheLastValuesAtOnce) {
     EXPECT_EQ(rows[4][1], u"") << "read as empty, not unknown";
 }
 
-TEST(PageFactoryTest, PagesNotBuiltYetAreEmptyPages) {
-    for (int id : {ids::dlg::kMachineCheckPage, ids::dlg::kPaperWrinkleCheckModePage}) {
-        SCOPED_TRACE(id);
-        auto page = MakeVantrelPage(id, {});
-        ASSERT_NE(page, nullptr);
-        EXPECT_NE(dynamic_cast<shell::EmptyPage*>(page.get()), nullptr);
-        EXPECT_FALSE(page->reads_device_data());
+// Every page that a page list offers is built; only an id that no list
+// offers gives the empty page.
+TEST(PageFactoryTest, EveryListedPageIsBuilt) {
+    for (int tab = 0; tab < shell::kTabCount; ++tab) {
+        for (const shell::PageRow& row :
+             shell::PageListRows(tab, false, vantrel::PortKind::Network)) {
+            SCOPED_TRACE(row.dialog_id);
+            auto page = MakeVantrelPage(row.dialog_id, {});
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(dynamic_cast<shell::EmptyPage*>(page.get()), nullptr);
+        }
     }
+    auto page = MakeVantrelPage(ids::dlg::kEmptyPage, {});
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(dynamic_cast<shell::EmptyPage*>(page.get()), nullptr);
+    EXPECT_FALSE(page->reads_device_data());
 }
 
 }  // namespace
