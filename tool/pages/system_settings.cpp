@@ -100,13 +100,6 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings = {{
     Values(u"LANG", ctl::kPanelLanguageList, values::kPanelLanguage, str::kLanguageEnglish),
 }};
 
-constexpr ControlEntry Caption(int control, std::uint32_t caption, bool fit = false) {
-    return {control, static_cast<std::int32_t>(caption), fit};
-}
-constexpr ControlEntry Plain(int control) {
-    return {control, kNoCaption, false};
-}
-
 constexpr ControlEntry kControls[] = {
     Caption(ctl::kPowerSaverGroup, str::kPowerSaverTimer),
     Caption(ctl::kAudioToneGroup, str::kAudioTone),

@@ -49,6 +49,15 @@ using ControlTable = std::span<const ControlEntry>;
 
 inline constexpr std::int32_t kNoCaption = -1;
 
+// A control with its caption string (sized to its text when `fit`), and one
+// without a caption.
+constexpr ControlEntry Caption(int control, std::uint32_t caption, bool fit = false) {
+    return {control, static_cast<std::int32_t>(caption), fit};
+}
+constexpr ControlEntry Plain(int control) {
+    return {control, kNoCaption, false};
+}
+
 // Checks the shape of a query table at compile time: every slot 0 set, every
 // slot within its 40 code units, no marker after an empty slot.
 constexpr bool IsWellFormed(QueryTable table) {

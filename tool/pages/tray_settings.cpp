@@ -49,13 +49,6 @@ constexpr QueryRecord kQuery[] = {
 static_assert(IsWellFormed(kQuery));
 static_assert(std::size(kQuery) == 12);
 
-constexpr ControlEntry Caption(int control, std::uint32_t caption, bool fit = false) {
-    return {control, static_cast<std::int32_t>(caption), fit};
-}
-constexpr ControlEntry Plain(int control) {
-    return {control, kNoCaption, false};
-}
-
 constexpr ControlEntry kControls[] = {
     Caption(ctl::kTray1TypeLabel, str::kTray1PaperType),
     Caption(ctl::kTray1SizeLabel, str::kTray1PaperSize),
