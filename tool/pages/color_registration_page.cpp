@@ -149,8 +149,11 @@ std::u16string ColorRegistrationPage::BuildCommands(bool restart_now) {
 
 cr::OffsetValues ColorRegistrationPage::ReadOffsets() const {
     cr::OffsetValues values;
-    for (std::size_t i = 0; i < cr::kOffsetCount; ++i)
-        if (const ComboItem* item = ReadCombo(kOffsetLists[i]).Selected()) values[i] = item->value;
+    for (std::size_t i = 0; i < cr::kOffsetCount; ++i) {
+        // The model holds the item: keep it alive while the value is taken.
+        const ComboModel list = ReadCombo(kOffsetLists[i]);
+        if (const ComboItem* item = list.Selected()) values[i] = item->value;
+    }
     return values;
 }
 
