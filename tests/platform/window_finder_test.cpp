@@ -399,6 +399,11 @@ TEST_F(X11WindowFinderTest, ErrorsAndALostServerNeverEndTheProgram) {
     // A window that does not exist (or vanished): a protocol error, swallowed.
     EXPECT_FALSE(session->Raise(0x3fffff0));
     EXPECT_TRUE(session->TopLevels());
+#if defined(__SANITIZE_THREAD__)
+    // Xlib itself, uninstrumented, unlocks its display lock twice on the way
+    // back from a lost connection when the I/O error handler returns.
+    GTEST_SKIP() << "a lost X server is not run under ThreadSanitizer (Xlib's own locking)";
+#endif
     // The server goes away under an open connection.
     view_.reset();
     xvfb_->Stop();
