@@ -23,6 +23,11 @@ function(ov_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                         Threads::Threads)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # GoogleTest and GoogleMock are most of what a test file costs to compile;
+  # parsing them once per program instead of once per file keeps the suite's
+  # build short on small machines.
+  target_precompile_headers(${T_NAME} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <filesystem>
+                            <functional> <map> <memory> <string> <string_view> <vector>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
