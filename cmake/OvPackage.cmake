@@ -4,9 +4,9 @@
 #
 # The package depends on the Debian packages of the shared libraries the
 # programs and libraries link (dpkg-shlibdeps reads them from the files; the
-# tree's own libraries are found through their RUNPATH), plus the programs
-# they start: xdg-open for the browser and the help, and a sound player for
-# the machine check.
+# tree's own libraries are found through their RUNPATH), plus what they load
+# or start by name: Qt's platform plugins for the windows, xdg-open for the
+# browser and the help, and a sound player for the machine check.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvo-vantrel)
@@ -38,7 +38,7 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio-utils | alsa-utils")
 
 # The autostart entry is a configuration file; the status service is enabled
