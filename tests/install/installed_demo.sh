@@ -99,6 +99,11 @@ for name in printersim vigilor-service vigilor-host ovtb27z; do
   from_prefix "$name" "$pid"
 done
 grep -q 'MessageBox\[' "$out" && fail "the Vantrel reported a problem"
+# A command started through its link in PREFIX/bin, as the desktop starts
+# them, finds the status manager library of the tree and reads the printer.
+said=$(env -u LD_LIBRARY_PATH OVROOT="$dir" "$prefix/bin/ovsrmctl" get \
+  "Orvo 7730cx Color Printer PCL6" PrinterExtStatus 2>&1) ||
+  fail "ovsrmctl from $prefix/bin cannot read the printer: $said"
 
 # The Vantrel is told to end, as when its window closes: it ends with 0 and
 # the script stops everything else.
