@@ -4,20 +4,31 @@
 # shows the printer status windows, and the Vantrel for the demo queue. When
 # the Vantrel ends, or on Ctrl-C, the host and the environment are stopped.
 #
-#   scripts/run-product.sh
+#   scripts/run-product.sh          (installed: vantrel-demo)
+#   scripts/run-product.sh --help   prints this
 #
 # The environment lives in a new folder under ${XDG_RUNTIME_DIR:-/tmp}; its
 # name is printed, and the logs and pid files stay there. Without a display
 # ($DISPLAY and $WAYLAND_DISPLAY empty) the windows are drawn offscreen
 # (OV_UI=offscreen, unless OV_UI is set already) and pictures of them go to
 # the folder's "screenshots". The programs come from $OV_BUILD_DIR/bin
-# (default: build/bin of this checkout). The exit status is the Vantrel's.
+# (default: build/bin of this checkout or, for the copy installed in
+# PREFIX/lib/orvo/scripts and started as "vantrel-demo", the installed
+# programs beside it). The exit status is the Vantrel's.
 set -euo pipefail
+
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  echo "usage: $(basename "$0")"
+  echo "Runs the Vantrel and the Printer Status Window on a simulated printer until the Vantrel ends."
+  exit 0
+fi
 
 QUEUE="Orvo 7730cx Color Printer PCL6"
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export OV_BUILD_DIR="${OV_BUILD_DIR:-$here/../build}"
+here=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)
+default_build="$here/../build"
+[[ -x $here/../bin/ovtb27z ]] && default_build="$here/.."
+export OV_BUILD_DIR="${OV_BUILD_DIR:-$default_build}"
 bin="$OV_BUILD_DIR/bin"
 
 say() { echo "run-product: $*"; }
