@@ -28,6 +28,13 @@ function(ov_test)
   # build short on small machines.
   target_precompile_headers(${T_NAME} PRIVATE <gmock/gmock.h> <gtest/gtest.h> <filesystem>
                             <functional> <map> <memory> <string> <string_view> <vector>)
+  # With the headers precompiled, GCC 12 no longer treats the standard
+  # library's inlined string copies as system code and reports its known false
+  # array-bounds and string-overflow warnings in them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${T_NAME} PRIVATE -Wno-array-bounds -Wno-stringop-overflow
+                           -Wno-stringop-overread -Wno-restrict)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
