@@ -76,8 +76,12 @@ DeviceUri ParseDeviceUri(std::string_view uri) {
     char scheme[64] = {}, user[256] = {}, host[256] = {}, resource[1024] = {};
     int port = 0;
     const std::string text(uri);
-    if (text.empty() || text.size() >= 1024 ||
-        httpSeparateURI(HTTP_URI_CODING_ALL, text.c_str(), scheme, sizeof(scheme), user,
+    // The options after '?' are the backend's; the URI parser is given the rest.
+    const auto q = text.find('?');
+    const std::string base = text.substr(0, q);
+    const std::string query = q == std::string::npos ? std::string() : text.substr(q);
+    if (base.empty() || text.size() >= 1024 ||
+        httpSeparateURI(HTTP_URI_CODING_ALL, base.c_str(), scheme, sizeof(scheme), user,
                         sizeof(user), host, sizeof(host), &port, resource,
                         sizeof(resource)) < HTTP_URI_STATUS_OK)
         return out;
@@ -87,7 +91,7 @@ DeviceUri ParseDeviceUri(std::string_view uri) {
         out.kind = DeviceUri::Kind::kSocket;
         out.host = host;
         out.port = static_cast<std::uint16_t>(port);
-        for (const auto& [name, value] : QueryOptions(resource))
+        for (const auto& [name, value] : QueryOptions(query))
             if (Lower(name) == "snmp" && FalseWord(value)) out.snmp = false;
     } else if (s == "usb") {
         out.kind = DeviceUri::Kind::kUsb;
@@ -100,7 +104,7 @@ DeviceUri ParseDeviceUri(std::string_view uri) {
         if (httpAssembleURI(HTTP_URI_CODING_ALL, shown, sizeof(shown), scheme, nullptr, host, port,
                             resource) < HTTP_URI_STATUS_OK)
             return DeviceUri{};
-        out.shown = shown;
+        out.shown = std::string(shown) + query;
     } else {
         out.shown = text;
     }
