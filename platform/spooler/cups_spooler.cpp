@@ -121,6 +121,11 @@ std::string WithBackChannel(std::string_view uri, bool on) {
         for (auto& o : QueryOptions(uri.substr(q)))
             if (Lower(o.first) != "snmp") options.push_back(std::move(o));
     if (!on) options.emplace_back("snmp", "false");
+    // The server reads options only after a path: "socket://HOST:PORT/?snmp=false".
+    const auto authority = base.find("://");
+    const auto path = base.find('/', authority == std::string::npos ? 0 : authority + 3);
+    if (!options.empty() && path == std::string::npos) base += '/';
+    if (options.empty() && path != std::string::npos && path + 1 == base.size()) base.pop_back();
     for (std::size_t i = 0; i < options.size(); ++i) {
         base += i == 0 ? '?' : '&';
         base += options[i].first;

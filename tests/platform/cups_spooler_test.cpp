@@ -24,7 +24,7 @@ TEST(CupsDeviceUriTest, ReadsTheUrisQueuesHave) {
     const UriCase cases[] = {
         {"socket://192.0.2.10", Kind::kSocket, "192.0.2.10", 9100, true, "socket://192.0.2.10"},
         {"socket://printer.example:9101", Kind::kSocket, "printer.example", 9101, true, nullptr},
-        {"socket://192.0.2.10:9100?snmp=false", Kind::kSocket, "192.0.2.10", 9100, false, nullptr},
+        {"socket://192.0.2.10:9100/?snmp=false", Kind::kSocket, "192.0.2.10", 9100, false, nullptr},
         {"socket://192.0.2.10?waiteof=false&SNMP=off", Kind::kSocket, "192.0.2.10", 9100, false,
          nullptr},
         {"socket://[2001:db8::1]:9100", Kind::kSocket, "2001:db8::1", 9100, true, nullptr},
@@ -54,11 +54,17 @@ TEST(CupsDeviceUriTest, ReadsTheUrisQueuesHave) {
 }
 
 TEST(CupsDeviceUriTest, TheBackChannelSwitchKeepsTheOtherOptions) {
-    const std::string off = cups::WithBackChannel("socket://192.0.2.10:9100?waiteof=false", false);
-    EXPECT_EQ(off, "socket://192.0.2.10:9100?waiteof=false&snmp=false");
+    const std::string off = cups::WithBackChannel("socket://192.0.2.10:9100/?waiteof=false", false);
+    EXPECT_EQ(off, "socket://192.0.2.10:9100/?waiteof=false&snmp=false");
     EXPECT_FALSE(cups::ParseDeviceUri(off).snmp);
-    EXPECT_EQ(cups::WithBackChannel(off, true), "socket://192.0.2.10:9100?waiteof=false");
+    EXPECT_EQ(cups::WithBackChannel(off, true), "socket://192.0.2.10:9100/?waiteof=false");
     EXPECT_EQ(cups::WithBackChannel("socket://192.0.2.10:9100", true), "socket://192.0.2.10:9100");
+    // The options follow a path, as the server wants them; without options
+    // the URI is as it was.
+    EXPECT_EQ(cups::WithBackChannel("socket://192.0.2.10:9100", false),
+              "socket://192.0.2.10:9100/?snmp=false");
+    EXPECT_EQ(cups::WithBackChannel("socket://192.0.2.10:9100/?snmp=false", true),
+              "socket://192.0.2.10:9100");
     // Switching off twice leaves one option.
     EXPECT_EQ(cups::WithBackChannel(off, false), off);
     EXPECT_EQ(cups::WithBackChannel("usb://Orvo/7730cx", false), "usb://Orvo/7730cx");
