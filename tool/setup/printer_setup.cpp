@@ -1,0 +1,170 @@
+// Registering a printer: queue, PPD, registry values, spooler choice.
+
+#include "tool/setup/printer_setup.h"
+
+#include <arpa/inet.h>
+
+#include "platform/paths/paths.h"
+#include "platform/text/text.h"
+#include "tool/setup/model_registration.h"
+
+namespace ov::setup {
+
+namespace {
+
+bool IsHostName(std::string_view name) {
+    if (name.empty() || name.size() > 253) return false;
+    if (name.back() == '.') name.remove_suffix(1);  // a fully qualified name
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        auto dot = name.find('.', start);
+        if (dot == std::string_view::npos) dot = name.size();
+        const std::string_view label = name.substr(start, dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (char c : label) {
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '-';
+            if (!ok) return false;
+        }
+        start = dot + 1;
+    }
+    return true;
+}
+
+// A PPD string value: no quotes, no line breaks.
+std::string PpdText(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        out += (c == '"' || c == '\n' || c == '\r') ? ' ' : c;
+    return out;
+}
+
+}  // namespace
+
+bool IsUsableAddress(std::string_view address) {
+    const std::string a(address);
+    in6_addr v6{};
+    in_addr v4{};
+    if (a.find(':') != std::string::npos) return ::inet_pton(AF_INET6, a.c_str(), &v6) == 1;
+    // All digits and dots: an IPv4 address, or nothing usable.
+    if (a.find_first_not_of("0123456789.") == std::string::npos)
+        return ::inet_pton(AF_INET, a.c_str(), &v4) == 1;
+    return IsHostName(address);
+}
+
+std::string ModelPpd(std::string_view driver, std::string_view model) {
+    const std::string d = PpdText(driver), m = PpdText(model);
+    return "*PPD-Adobe: \"4.3\"\n"
+           "*FormatVersion: \"4.3\"\n"
+           "*FileVersion: \"1.0\"\n"
+           "*LanguageVersion: English\n"
+           "*LanguageEncoding: ISOLatin1\n"
+           "*PCFileName: \"ORVO.PPD\"\n"
+           "*Manufacturer: \"Orvo\"\n"
+           "*Product: \"(" +
+           m +
+           ")\"\n"
+           "*ModelName: \"" +
+           d +
+           "\"\n"
+           "*ShortNickName: \"" +
+           m +
+           "\"\n"
+           "*NickName: \"" +
+           d +
+           "\"\n"
+           "*PSVersion: \"(3010.000) 0\"\n"
+           "*LanguageLevel: \"3\"\n"
+           "*ColorDevice: True\n"
+           "*DefaultColorSpace: RGB\n"
+           "*FileSystem: False\n"
+           "*Throughput: \"30\"\n"
+           "*OpenUI *PageSize/Page Size: PickOne\n"
+           "*DefaultPageSize: A4\n"
+           "*PageSize A4/A4: \"\"\n"
+           "*PageSize Letter/Letter: \"\"\n"
+           "*CloseUI: *PageSize\n"
+           "*DefaultImageableArea: A4\n"
+           "*ImageableArea A4/A4: \"12 12 583 830\"\n"
+           "*ImageableArea Letter/Letter: \"12 12 600 780\"\n"
+           "*DefaultPaperDimension: A4\n"
+           "*PaperDimension A4/A4: \"595 842\"\n"
+           "*PaperDimension Letter/Letter: \"612 792\"\n";
+}
+
+std::string DefaultQueueName(std::string_view model) {
+    std::string out;
+    for (char c : model) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        out += ok ? c : '_';
+    }
+    return out;
+}
+
+SetupOutcome SetUpPrinter(const PrinterSetup& setup, std::string* why) {
+    if (!IsUsableAddress(setup.address)) {
+        *why = "\"" + setup.address + "\" is not a host name or an IP address";
+        return SetupOutcome::kBadArguments;
+    }
+    if (setup.port == 0) {
+        *why = "the raw port must be a number from 1 to 65535";
+        return SetupOutcome::kBadArguments;
+    }
+    if (setup.model.empty() || setup.model.size() > 260 ||
+        setup.model.find_first_of("\\\"\r\n") != std::string::npos) {
+        *why = "the model name is empty or holds a character it may not";
+        return SetupOutcome::kBadArguments;
+    }
+    const std::string driver = setup.driver.empty() ? setup.model + kDriverSuffix : setup.driver;
+    if (driver.size() > 67 || driver.find_first_of("\\\"\r\n") != std::string::npos) {
+        *why = "the driver name is longer than 67 characters or holds a character it may not";
+        return SetupOutcome::kBadArguments;
+    }
+    const std::string queue = setup.queue.empty() ? DefaultQueueName(setup.model) : setup.queue;
+    if (!spool::IsValidCupsQueueName(queue)) {
+        *why = "\"" + queue +
+               "\" cannot name a CUPS queue (up to 127 characters, no blanks, '/', '#', quotes)";
+        return SetupOutcome::kBadArguments;
+    }
+
+    spool::CupsSpoolerOptions server;
+    server.server = setup.server;
+    spool::NewQueue q;
+    q.name = queue;
+    q.device_uri = spool::cups::SocketUri(setup.address, setup.port);
+    q.info = driver;
+    q.ppd = ModelPpd(driver, setup.model);
+    if (const spool::Status added = spool::AddCupsQueue(server, q); !added) {
+        switch (added.error()) {
+            case spool::kErrorServerUnavailable:
+            case sys::kErrorTimeout:
+                *why = "the CUPS server does not answer" +
+                       (setup.server.empty() ? std::string() : " at " + setup.server);
+                break;
+            case spool::kErrorAccessDenied:
+                *why =
+                    "the CUPS server refused to add the queue: run this as a user allowed "
+                    "to manage printers (the lpadmin group) or as root";
+                break;
+            default:
+                *why = "the CUPS server refused the queue \"" + queue + "\" (error " +
+                       std::to_string(added.error()) + ")";
+        }
+        return SetupOutcome::kQueueFailed;
+    }
+
+    const std::uint16_t lang = setup.lang_id ? setup.lang_id : LanguageOfUserLocale();
+    const auto data_root = setup.data_root.empty() ? paths::Root() / "data" : setup.data_root;
+    const auto source = setup.data_source.empty() ? InstalledDataDir() : setup.data_source;
+    if (!RegisterModel(data_root, text::FromUtf8(driver), text::FromUtf8(setup.model), lang, source,
+                       why))
+        return SetupOutcome::kRegistryFailed;
+    if (const spool::Status chosen = spool::SelectCupsSpooler(setup.server); !chosen) {
+        *why = "cannot write " + (paths::Root() / "spooler").string();
+        return SetupOutcome::kRegistryFailed;
+    }
+    return SetupOutcome::kDone;
+}
+
+}  // namespace ov::setup
