@@ -124,11 +124,8 @@ TEST_F(SetupProgramTest, RegistersThePrinterForTheVantrel) {
               reg::ERROR_SUCCESS);
     ASSERT_EQ(reg::ReadString(r, reg::HKEY_LOCAL_MACHINE, key, u"WAVPATH", 1040, &wav),
               reg::ERROR_SUCCESS);
-    EXPECT_EQ(
-        chart, u"" + std::u16string(u"") + [&] {
-            const std::string s = (root_ / "data" / "chart").string() + "/";
-            return std::u16string(s.begin(), s.end());
-        }());
+    const std::string chart_dir = (root_ / "data" / "chart").string() + "/";
+    EXPECT_EQ(chart, std::u16string(chart_dir.begin(), chart_dir.end()));
     EXPECT_TRUE(std::filesystem::is_directory(root_ / "data" / "wav"));
 
     // This user's programs now use that server.
