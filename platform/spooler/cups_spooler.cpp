@@ -134,6 +134,12 @@ std::string WithBackChannel(std::string_view uri, bool on) {
     return base;
 }
 
+std::u16string TcpPortName(std::string_view host, std::uint16_t port) {
+    std::string name = "IP_" + std::string(host);
+    if (port != 9100) name += "_" + std::to_string(port);
+    return text::FromUtf8(name);
+}
+
 std::string SocketUri(std::string_view host, std::uint16_t port) {
     if (!UsableHost(host) || port == 0) return {};
     const std::string h(host);
@@ -171,8 +177,7 @@ Mapped MapQueues(const std::vector<QueueAttributes>& queues) {
                 port.transport = PortTransport::kTcp;
                 port.host = text::FromUtf8(uri.host);
                 port.raw_port = uri.port;
-                port.name = u"IP_" + port.host;
-                if (uri.port != 9100) port.name += u"_" + text::FromUtf8(std::to_string(uri.port));
+                port.name = TcpPortName(uri.host, uri.port);
                 break;
             case DeviceUri::Kind::kUsb: {
                 auto [it, added] = usb_names.emplace(uri.shown, u"");
@@ -635,13 +640,17 @@ Result<detail::BegunJob> CupsSpooler::BeginJob(const PrinterInfo2& queue, const 
     return detail::BegunJob{static_cast<std::uint32_t>(id), std::move(job)};
 }
 
+std::filesystem::path CupsSpoolerChoicePath() {
+    return paths::SpoolerDir() / "backend";
+}
+
 std::optional<CupsSpoolerOptions> CupsSpoolerSelected() {
     CupsSpoolerOptions options;
     if (const char* v = std::getenv("OV_SPOOLER"); v && *v) {
         if (std::string_view(v) != "cups") return std::nullopt;
         return options;
     }
-    std::ifstream in(paths::Root() / "spooler");
+    std::ifstream in(CupsSpoolerChoicePath());
     std::string word;
     if (!(in >> word) || word != "cups") return std::nullopt;
     in >> options.server;
@@ -649,9 +658,9 @@ std::optional<CupsSpoolerOptions> CupsSpoolerSelected() {
 }
 
 Status SelectCupsSpooler(const std::string& server) {
-    if (!paths::EnsureDir(paths::Root())) return Fail(sys::kErrorPathNotFound);
-    const auto path = paths::Root() / "spooler";
-    const auto temp = paths::Root() / "spooler.tmp";
+    const auto path = CupsSpoolerChoicePath();
+    if (!paths::EnsureDir(path.parent_path())) return Fail(sys::kErrorPathNotFound);
+    const auto temp = path.parent_path() / "backend.tmp";
     {
         std::ofstream out(temp, std::ios::trunc);
         out << "cups";

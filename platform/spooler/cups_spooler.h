@@ -35,6 +35,7 @@
 // ERROR_ACCESS_DENIED.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,10 +79,12 @@ class CupsSpooler final : public detail::SpoolerCore {
 };
 
 // The CUPS spooler when the process should use it: OV_SPOOLER=cups (server
-// from CUPS_SERVER or client.conf), or, without OV_SPOOLER, a file "spooler"
-// in the state root whose first word is "cups", optionally followed by the
-// server (what ovsetup writes). Nothing: the file-backed spooler.
+// from CUPS_SERVER or client.conf), or, without OV_SPOOLER, the file
+// CupsSpoolerChoicePath() whose first word is "cups", optionally followed by
+// the server (what ovsetup writes). Nothing: the file-backed spooler.
 std::optional<CupsSpoolerOptions> CupsSpoolerSelected();
+// <spooler folder>/backend.
+std::filesystem::path CupsSpoolerChoicePath();
 // Writes that file: this user's programs use the CUPS server `server` (empty:
 // the user's default server).
 Status SelectCupsSpooler(const std::string& server);
@@ -119,6 +122,10 @@ DeviceUri ParseDeviceUri(std::string_view uri);
 // `uri` (a socket:// URI) with its back channel switched on or off; other
 // URIs unchanged.
 std::string WithBackChannel(std::string_view uri, bool on);
+
+// The name of the TCP/IP port of HOST:PORT: "IP_HOST", or "IP_HOST_PORT" when
+// PORT is not 9100.
+std::u16string TcpPortName(std::string_view host, std::uint16_t port);
 
 // socket://HOST:PORT for a TCP/IP port; empty when `host` is not usable.
 std::string SocketUri(std::string_view host, std::uint16_t port);

@@ -141,6 +141,6 @@ int main(int argc, char** argv) {
         "this user now use the CUPS queues (%s).\n"
         "Start the Vantrel with: ovtb27z \"/G:%s\"\n",
         queue.c_str(), setup.address.c_str(), static_cast<unsigned>(setup.port),
-        (ov::paths::Root() / "spooler").c_str(), setup.model.c_str());
+        ov::spool::CupsSpoolerChoicePath().c_str(), setup.model.c_str());
     return kExitDone;
 }

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include "platform/paths/paths.h"
+#include "platform/spooler/spooler_config.h"
 #include "platform/text/text.h"
 #include "tool/setup/model_registration.h"
 
@@ -154,6 +155,22 @@ SetupOutcome SetUpPrinter(const PrinterSetup& setup, std::string* why) {
         return SetupOutcome::kQueueFailed;
     }
 
+    // The status service takes the raw port of a TCP/IP port from the spooler
+    // configuration; the port goes there too (no queue: the queues are CUPS's).
+    const spool::Status port_written =
+        spool::UpdateSpoolerConfig(paths::SpoolerDir(), [&](spool::SpoolerConfig& config) {
+            spool::PortConfig port;
+            port.name = spool::cups::TcpPortName(setup.address, setup.port);
+            port.transport = spool::PortTransport::kTcp;
+            port.host = text::FromUtf8(setup.address);
+            port.raw_port = setup.port;
+            return config.SetPort(port);
+        });
+    if (!port_written) {
+        *why = "cannot write the port to " + spool::SpoolerConfigPath(paths::SpoolerDir()).string();
+        return SetupOutcome::kRegistryFailed;
+    }
+
     const std::uint16_t lang = setup.lang_id ? setup.lang_id : LanguageOfUserLocale();
     const auto data_root = setup.data_root.empty() ? paths::Root() / "data" : setup.data_root;
     const auto source = setup.data_source.empty() ? InstalledDataDir() : setup.data_source;
@@ -161,7 +178,7 @@ SetupOutcome SetUpPrinter(const PrinterSetup& setup, std::string* why) {
                        why))
         return SetupOutcome::kRegistryFailed;
     if (const spool::Status chosen = spool::SelectCupsSpooler(setup.server); !chosen) {
-        *why = "cannot write " + (paths::Root() / "spooler").string();
+        *why = "cannot write " + spool::CupsSpoolerChoicePath().string();
         return SetupOutcome::kRegistryFailed;
     }
     return SetupOutcome::kDone;

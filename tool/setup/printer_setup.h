@@ -1,8 +1,10 @@
 #pragma once
 // Registering a printer of the family on a Linux desktop: a raw CUPS queue
 // that sends to the printer's raw port (socket://ADDRESS:9100) with a PPD that
-// names the printer driver, the per-model registry values, and the choice of
-// the CUPS spooler for this user's programs. ovsetup (main.cpp) runs it.
+// names the printer driver, the TCP/IP port in the spooler configuration
+// (where the status service looks up the raw port of a port name), the
+// per-model registry values, and the choice of the CUPS spooler for this
+// user's programs. ovsetup (main.cpp) runs it.
 
 #include <cstdint>
 #include <filesystem>

@@ -166,7 +166,7 @@ TEST_F(SetupProgramTest, RefusesWhatItCannotDoAndChangesNothing) {
         EXPECT_EQ(Run(server + "--queue Refused " + c.args), c.exit);
         EXPECT_NE(Output().find(c.said), std::string::npos) << Output();
         EXPECT_FALSE(Queue(u"Refused"));
-        EXPECT_FALSE(std::filesystem::exists(root_ / "spooler"));
+        EXPECT_FALSE(std::filesystem::exists(spool::CupsSpoolerChoicePath()));
     }
     ASSERT_EQ(Run("--help"), 0);
     EXPECT_NE(Output().find("usage: ovsetup"), std::string::npos);
