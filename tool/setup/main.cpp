@@ -1,16 +1,21 @@
 // ovsetup: registers a printer of the family for this user's Vantrel and
-// Status Window (see --help).
+// Status Window (see --help); its messages are in resources/setup.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "platform/paths/paths.h"
+#include "platform/text/text.h"
+#include "resources/setup_ids.h"
+#include "tool/setup/model_registration.h"
 #include "tool/setup/printer_setup.h"
 
 namespace {
+
+namespace str = ov::res::setup::str;
 
 // Exit codes.
 constexpr int kExitDone = 0;
@@ -18,41 +23,16 @@ constexpr int kExitUsage = 1;
 constexpr int kExitQueue = 2;
 constexpr int kExitRegistry = 3;
 
-constexpr char kHelp[] =
-    "usage: ovsetup [OPTIONS] ADDRESS\n"
-    "\n"
-    "Registers the printer at ADDRESS (a host name or an IP address) for the\n"
-    "Vantrel and the Status Window of this user:\n"
-    "  - creates the CUPS queue QUEUE that sends print jobs unchanged to\n"
-    "    socket://ADDRESS:9100, the printer's raw port, with a PPD that names\n"
-    "    the printer driver;\n"
-    "  - writes the registry values of the model (language, chart and sound\n"
-    "    folders) and copies the charts and sounds into the state folder;\n"
-    "  - makes this user's programs use the CUPS queues instead of the\n"
-    "    file-backed spooler.\n"
-    "Creating a queue needs a user allowed to manage printers (the lpadmin\n"
-    "group) or root; running it again for the same queue updates it.\n"
-    "\n"
-    "options:\n"
-    "  --queue NAME     the CUPS queue name (default: the model with '_' for\n"
-    "                   blanks, \"Orvo_7730cx\")\n"
-    "  --model MODEL    the printer model (default \"Orvo 7730cx\")\n"
-    "  --driver NAME    the driver name (default MODEL + \" Color Printer PCL6\")\n"
-    "  --port N         the printer's raw port (default 9100)\n"
-    "  --server HOST[:PORT]\n"
-    "                   the CUPS server (default: CUPS_SERVER, client.conf, else\n"
-    "                   the local one); the programs use the same server\n"
-    "  --language ID    the language id of the model (1033, 1036, 1040, 1031,\n"
-    "                   3082, 1030, 1043, 1044, 1053; default: the locale's)\n"
-    "  --data DIR       where the data folders go (default: STATE/data)\n"
-    "  -h, --help       this text\n"
-    "\n"
-    "The state folder STATE is $OVROOT, else $XDG_STATE_HOME/orvo, else\n"
-    "~/.local/state/orvo.\n"
-    "\n"
-    "exit status: 0 done; 1 bad arguments (nothing changed); 2 the CUPS server\n"
-    "is down or refused the queue (nothing changed); 3 the queue was made but\n"
-    "the registry values or data folders could not be written.\n";
+// Messages speak the language of the user's locale.
+const std::uint16_t kLanguage = ov::setup::LanguageOfUserLocale();
+
+std::string Text(std::uint32_t id, const std::vector<std::u16string>& args = {}) {
+    return ov::text::ToUtf8(ov::setup::Message(kLanguage, id, args));
+}
+
+std::u16string U16(const std::string& s) {
+    return ov::text::FromUtf8(s);
+}
 
 bool Number(const char* s, long low, long high, long* out) {
     char* end = nullptr;
@@ -63,8 +43,9 @@ bool Number(const char* s, long low, long high, long* out) {
     return true;
 }
 
-int Usage(const std::string& message) {
-    std::fprintf(stderr, "ovsetup: %s\nTry 'ovsetup --help'.\n", message.c_str());
+int Usage(std::uint32_t id, const std::vector<std::u16string>& args = {}) {
+    std::fprintf(stderr, "ovsetup: %s\n%s\n", Text(id, args).c_str(),
+                 Text(str::kUsageHint).c_str());
     return kExitUsage;
 }
 
@@ -76,14 +57,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kHelp, stdout);
+            std::printf("%s\n", Text(str::kHelp).c_str());
             return kExitDone;
         }
         const bool takes_value = arg == "--queue" || arg == "--model" || arg == "--driver" ||
                                  arg == "--port" || arg == "--server" || arg == "--language" ||
                                  arg == "--data";
         if (takes_value) {
-            if (i + 1 >= argc) return Usage(arg + " needs a value");
+            if (i + 1 >= argc) return Usage(str::kNeedsValue, {U16(arg)});
             const char* value = argv[++i];
             long n = 0;
             if (arg == "--queue") {
@@ -97,8 +78,7 @@ int main(int argc, char** argv) {
             } else if (arg == "--data") {
                 setup.data_root = value;
             } else if (arg == "--port") {
-                if (!Number(value, 1, 65535, &n))
-                    return Usage("the port must be a number from 1 to 65535");
+                if (!Number(value, 1, 65535, &n)) return Usage(str::kBadPort);
                 setup.port = static_cast<std::uint16_t>(n);
             } else {
                 static constexpr long kLanguages[] = {1033, 1036, 1040, 1031, 3082,
@@ -107,40 +87,34 @@ int main(int argc, char** argv) {
                 if (Number(value, 1, 65535, &n))
                     for (long l : kLanguages)
                         known = known || l == n;
-                if (!known) return Usage(std::string("unknown language id ") + value);
+                if (!known) return Usage(str::kUnknownLanguage, {U16(value)});
                 setup.lang_id = static_cast<std::uint16_t>(n);
             }
         } else if (!arg.empty() && arg[0] == '-') {
-            return Usage("unknown option " + arg);
+            return Usage(str::kUnknownOption, {U16(arg)});
         } else if (have_address) {
-            return Usage("one address only");
+            return Usage(str::kOneAddress);
         } else {
             setup.address = arg;
             have_address = true;
         }
     }
-    if (!have_address) return Usage("the printer's address is missing");
+    if (!have_address) return Usage(str::kAddressMissing);
 
-    std::string why;
-    switch (ov::setup::SetUpPrinter(setup, &why)) {
+    const ov::setup::SetupResult result = ov::setup::SetUpPrinter(setup);
+    switch (result.outcome) {
         case ov::setup::SetupOutcome::kDone:
-            break;
+            std::printf("ovsetup: %s\n%s\n", Text(result.message, result.args).c_str(),
+                        Text(str::kStartHint, {U16(setup.model)}).c_str());
+            return kExitDone;
         case ov::setup::SetupOutcome::kBadArguments:
-            return Usage(why);
+            return Usage(result.message, result.args);
         case ov::setup::SetupOutcome::kQueueFailed:
-            std::fprintf(stderr, "ovsetup: %s\n", why.c_str());
+            std::fprintf(stderr, "ovsetup: %s\n", Text(result.message, result.args).c_str());
             return kExitQueue;
         case ov::setup::SetupOutcome::kRegistryFailed:
-            std::fprintf(stderr, "ovsetup: %s\n", why.c_str());
+            std::fprintf(stderr, "ovsetup: %s\n", Text(result.message, result.args).c_str());
             return kExitRegistry;
     }
-    const std::string queue =
-        setup.queue.empty() ? ov::setup::DefaultQueueName(setup.model) : setup.queue;
-    std::printf(
-        "ovsetup: the queue %s prints to %s port %u; the Vantrel and the Status Window of "
-        "this user now use the CUPS queues (%s).\n"
-        "Start the Vantrel with: ovtb27z \"/G:%s\"\n",
-        queue.c_str(), setup.address.c_str(), static_cast<unsigned>(setup.port),
-        ov::spool::CupsSpoolerChoicePath().c_str(), setup.model.c_str());
-    return kExitDone;
+    return kExitRegistry;
 }

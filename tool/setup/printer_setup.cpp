@@ -5,8 +5,11 @@
 #include <arpa/inet.h>
 
 #include "platform/paths/paths.h"
+#include "platform/res/language.h"
+#include "platform/res/res.h"
 #include "platform/spooler/spooler_config.h"
 #include "platform/text/text.h"
+#include "resources/setup_ids.h"
 #include "tool/setup/model_registration.h"
 
 namespace ov::setup {
@@ -103,31 +106,36 @@ std::string DefaultQueueName(std::string_view model) {
     return out;
 }
 
-SetupOutcome SetUpPrinter(const PrinterSetup& setup, std::string* why) {
-    if (!IsUsableAddress(setup.address)) {
-        *why = "\"" + setup.address + "\" is not a host name or an IP address";
-        return SetupOutcome::kBadArguments;
-    }
-    if (setup.port == 0) {
-        *why = "the raw port must be a number from 1 to 65535";
-        return SetupOutcome::kBadArguments;
-    }
+std::u16string Message(std::uint16_t lang_id, std::uint32_t id,
+                       const std::vector<std::u16string>& args) {
+    const auto found = res::FindString("setup", lang_id, id);
+    const auto text = found ? *found : res::FindString("setup", res::kEnglish, id).value_or(u"");
+    const std::u16string none;
+    const auto arg = [&](std::size_t i) -> const std::u16string& {
+        return i < args.size() ? args[i] : none;
+    };
+    return text::Format(text, {arg(0), arg(1), arg(2), arg(3), arg(4)});
+}
+
+SetupResult SetUpPrinter(const PrinterSetup& setup) {
+    namespace str = res::setup::str;
+    const auto fail = [](SetupOutcome outcome, std::uint32_t message,
+                         std::vector<std::u16string> args = {}) {
+        return SetupResult{outcome, message, std::move(args)};
+    };
+    const auto u16 = [](const std::string& s) { return text::FromUtf8(s); };
+    if (!IsUsableAddress(setup.address))
+        return fail(SetupOutcome::kBadArguments, str::kNotAnAddress, {u16(setup.address)});
+    if (setup.port == 0) return fail(SetupOutcome::kBadArguments, str::kBadPort);
     if (setup.model.empty() || setup.model.size() > 260 ||
-        setup.model.find_first_of("\\\"\r\n") != std::string::npos) {
-        *why = "the model name is empty or holds a character it may not";
-        return SetupOutcome::kBadArguments;
-    }
+        setup.model.find_first_of("\\\"\r\n") != std::string::npos)
+        return fail(SetupOutcome::kBadArguments, str::kBadModel);
     const std::string driver = setup.driver.empty() ? setup.model + kDriverSuffix : setup.driver;
-    if (driver.size() > 67 || driver.find_first_of("\\\"\r\n") != std::string::npos) {
-        *why = "the driver name is longer than 67 characters or holds a character it may not";
-        return SetupOutcome::kBadArguments;
-    }
+    if (driver.size() > 67 || driver.find_first_of("\\\"\r\n") != std::string::npos)
+        return fail(SetupOutcome::kBadArguments, str::kBadDriver);
     const std::string queue = setup.queue.empty() ? DefaultQueueName(setup.model) : setup.queue;
-    if (!spool::IsValidCupsQueueName(queue)) {
-        *why = "\"" + queue +
-               "\" cannot name a CUPS queue (up to 127 characters, no blanks, '/', '#', quotes)";
-        return SetupOutcome::kBadArguments;
-    }
+    if (!spool::IsValidCupsQueueName(queue))
+        return fail(SetupOutcome::kBadArguments, str::kBadQueueName, {u16(queue)});
 
     spool::CupsSpoolerOptions server;
     server.server = setup.server;
@@ -140,48 +148,45 @@ SetupOutcome SetUpPrinter(const PrinterSetup& setup, std::string* why) {
         switch (added.error()) {
             case spool::kErrorServerUnavailable:
             case sys::kErrorTimeout:
-                *why = "the CUPS server does not answer" +
-                       (setup.server.empty() ? std::string() : " at " + setup.server);
-                break;
+                if (setup.server.empty()) return fail(SetupOutcome::kQueueFailed, str::kServerDown);
+                return fail(SetupOutcome::kQueueFailed, str::kServerDownAt, {u16(setup.server)});
             case spool::kErrorAccessDenied:
-                *why =
-                    "the CUPS server refused to add the queue: run this as a user allowed "
-                    "to manage printers (the lpadmin group) or as root";
-                break;
+                return fail(SetupOutcome::kQueueFailed, str::kNotAllowed);
             default:
-                *why = "the CUPS server refused the queue \"" + queue + "\" (error " +
-                       std::to_string(added.error()) + ")";
+                return fail(SetupOutcome::kQueueFailed, str::kQueueRefused,
+                            {u16(queue), u16(std::to_string(added.error()))});
         }
-        return SetupOutcome::kQueueFailed;
     }
 
     // The status service takes the raw port of a TCP/IP port from the spooler
     // configuration; the port goes there too (no queue: the queues are CUPS's).
+    const auto config_folder = paths::SpoolerDir();
     const spool::Status port_written =
-        spool::UpdateSpoolerConfig(paths::SpoolerDir(), [&](spool::SpoolerConfig& config) {
+        spool::UpdateSpoolerConfig(config_folder, [&](spool::SpoolerConfig& config) {
             spool::PortConfig port;
             port.name = spool::cups::TcpPortName(setup.address, setup.port);
             port.transport = spool::PortTransport::kTcp;
-            port.host = text::FromUtf8(setup.address);
+            port.host = u16(setup.address);
             port.raw_port = setup.port;
             return config.SetPort(port);
         });
-    if (!port_written) {
-        *why = "cannot write the port to " + spool::SpoolerConfigPath(paths::SpoolerDir()).string();
-        return SetupOutcome::kRegistryFailed;
-    }
+    if (!port_written)
+        return fail(SetupOutcome::kRegistryFailed, str::kChoiceFailed,
+                    {u16(spool::SpoolerConfigPath(config_folder).string())});
 
     const std::uint16_t lang = setup.lang_id ? setup.lang_id : LanguageOfUserLocale();
     const auto data_root = setup.data_root.empty() ? paths::Root() / "data" : setup.data_root;
     const auto source = setup.data_source.empty() ? InstalledDataDir() : setup.data_source;
-    if (!RegisterModel(data_root, text::FromUtf8(driver), text::FromUtf8(setup.model), lang, source,
-                       why))
-        return SetupOutcome::kRegistryFailed;
-    if (const spool::Status chosen = spool::SelectCupsSpooler(setup.server); !chosen) {
-        *why = "cannot write " + spool::CupsSpoolerChoicePath().string();
-        return SetupOutcome::kRegistryFailed;
-    }
-    return SetupOutcome::kDone;
+    std::string why;
+    if (!RegisterModel(data_root, u16(driver), u16(setup.model), lang, source, &why))
+        return fail(SetupOutcome::kRegistryFailed, str::kDataFailed, {u16(data_root.string())});
+    if (const spool::Status chosen = spool::SelectCupsSpooler(setup.server); !chosen)
+        return fail(SetupOutcome::kRegistryFailed, str::kChoiceFailed,
+                    {u16(spool::CupsSpoolerChoicePath().string())});
+    return SetupResult{SetupOutcome::kDone,
+                       str::kDone,
+                       {u16(queue), u16(setup.address), u16(std::to_string(setup.port)),
+                        u16(spool::CupsSpoolerChoicePath().string())}};
 }
 
 }  // namespace ov::setup

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/spooler/cups_spooler.h"
 
@@ -50,7 +51,19 @@ enum class SetupOutcome {
     kRegistryFailed,  // registry values or data folders could not be written
 };
 
-// Does it all; `why` tells what failed.
-SetupOutcome SetUpPrinter(const PrinterSetup& setup, std::string* why);
+// What happened, and the message that says so: a string of the resource
+// module "setup" and the texts of its conversions.
+struct SetupResult {
+    SetupOutcome outcome = SetupOutcome::kDone;
+    std::uint32_t message = 0;
+    std::vector<std::u16string> args;
+};
+
+// Does it all.
+SetupResult SetUpPrinter(const PrinterSetup& setup);
+
+// String `id` of the module "setup" in `lang_id` with `args` put in.
+std::u16string Message(std::uint16_t lang_id, std::uint32_t id,
+                       const std::vector<std::u16string>& args = {});
 
 }  // namespace ov::setup

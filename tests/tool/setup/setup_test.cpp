@@ -170,6 +170,13 @@ TEST_F(SetupProgramTest, RefusesWhatItCannotDoAndChangesNothing) {
     }
     ASSERT_EQ(Run("--help"), 0);
     EXPECT_NE(Output().find("usage: ovsetup"), std::string::npos);
+    // The messages speak the language of the locale.
+    {
+        testing::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
+        EXPECT_EQ(Run("'bad host'"), 1);
+        EXPECT_NE(Output().find("weder ein Hostname noch eine IP-Adresse"), std::string::npos)
+            << Output();
+    }
 }
 
 }  // namespace
