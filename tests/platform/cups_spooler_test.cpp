@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/spooler/cups_spooler.h"
+#include "tests/platform/scoped_env.h"
 
 namespace ov::spool {
 namespace {
@@ -167,6 +173,52 @@ TEST(CupsQueueMappingTest, QueueNamesCupsTakes) {
     for (const char* bad : {"", "Orvo 7730cx", "a/b", "a#b", "a\\b", "a'b", "a\"b", "\x7f"})
         EXPECT_FALSE(IsValidCupsQueueName(bad)) << bad;
     EXPECT_FALSE(IsValidCupsQueueName(std::string(128, 'a')));
+}
+
+// The file-backed spooler stays unless OV_SPOOLER or the choice ovsetup
+// writes says otherwise; OV_SPOOLER wins.
+TEST(CupsSpoolerChoiceTest, TheEnvironmentOrTheChoiceFileSelectsCups) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("cups-choice-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    testing::ScopedEnv ovroot("OVROOT", root.string());
+    testing::ScopedEnv no_choice("OV_SPOOLER", "");
+    struct Case {
+        const char* env;
+        const char* file;  // nullptr: none
+        bool cups;
+        const char* server;
+    };
+    const Case cases[] = {
+        {"", nullptr, false, ""},
+        {"", "cups\n", true, ""},
+        {"", "cups 127.0.0.1:8631\n", true, "127.0.0.1:8631"},
+        {"", "file\n", false, ""},
+        {"", "", false, ""},
+        {"file", "cups\n", false, ""},
+        {"cups", nullptr, true, ""},
+        {"CUPS", nullptr, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.env) + " / " + (c.file ? c.file : "(no file)"));
+        testing::ScopedEnv env("OV_SPOOLER", c.env);
+        std::filesystem::remove_all(root);
+        if (c.file) {
+            std::filesystem::create_directories(CupsSpoolerChoicePath().parent_path());
+            std::ofstream(CupsSpoolerChoicePath()) << c.file;
+        }
+        const auto chosen = CupsSpoolerSelected();
+        ASSERT_EQ(chosen.has_value(), c.cups);
+        if (chosen) {
+            EXPECT_EQ(chosen->server, c.server);
+        }
+    }
+    // What ovsetup writes reads back.
+    testing::ScopedEnv env("OV_SPOOLER", "");
+    ASSERT_TRUE(SelectCupsSpooler("printers.example:631"));
+    ASSERT_TRUE(CupsSpoolerSelected());
+    EXPECT_EQ(CupsSpoolerSelected()->server, "printers.example:631");
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
