@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   xvfb xauth procps python3 xdg-utils alsa-utils libx11-dev
   desktop-file-utils man-db groff-base dpkg-dev
+  libcups2-dev cups-daemon cups-client cups-ipp-utils
 )
 
 missing=()

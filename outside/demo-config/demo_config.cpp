@@ -8,9 +8,9 @@
 
 #include "platform/paths/paths.h"
 #include "platform/registry/registry.h"
-#include "platform/res/language.h"
 #include "platform/spooler/spooler_config.h"
 #include "platform/text/text.h"
+#include "tool/setup/model_registration.h"
 
 namespace ov::demo {
 
@@ -47,81 +47,20 @@ bool WriteQueues(const std::vector<DemoQueue>& queues, std::string* why) {
 }
 
 std::uint16_t LanguageOfUserLocale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return res::SupportedLanguageOfLocale(value);
-    }
-    return res::kEnglish;
+    return setup::LanguageOfUserLocale();
 }
 
 std::filesystem::path InstalledDataDir() {
-    // Programs live in build/bin (or build/tests for the test programs); the
-    // data files are made into build/data.
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (n <= 0) return {};
-    exe.resize(static_cast<std::size_t>(n));
-    return std::filesystem::path(exe).parent_path().parent_path() / "data";
+    return setup::InstalledDataDir();
 }
-
-namespace {
-
-// Copies the regular files of `from` into `to` (made already), replacing
-// older copies; a missing `from` copies nothing.
-bool CopyDataFiles(const std::filesystem::path& from, const std::filesystem::path& to,
-                   std::string* why) {
-    std::error_code ec;
-    if (from.empty() || !std::filesystem::is_directory(from, ec)) return true;
-    for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
-        if (!entry.is_regular_file()) continue;
-        std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            *why = "cannot copy " + entry.path().string() + ": " + ec.message();
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 bool WriteRegistry(const std::filesystem::path& data_root, const std::u16string& driver,
                    const std::u16string& model, std::string* why, std::uint16_t lang_id,
                    const std::filesystem::path& data_source) {
-    auto& r = reg::DefaultRegistry();
-    const auto dir = [&](const char* name) {
-        const auto p = *name ? data_root / name : data_root;
-        paths::EnsureDir(p);
-        return text::FromUtf8(p.string());
-    };
-    // The folders of the data files end in a separator: the Vantrel appends
-    // the file name to them directly.
-    const auto data_dir = [&](const char* name) { return dir(name) + u"/"; };
-    for (const char* name : {"chart", "wav"}) {
-        paths::EnsureDir(data_root / name);
-        if (!data_source.empty() && !CopyDataFiles(data_source / name, data_root / name, why))
-            return false;
-    }
-    const std::u16string vigilor = u"SOFTWARE\\Orvo\\Vigilor";
-    const std::u16string model_key = vigilor + u"\\Printers\\" + driver;
-    // No "HELPPATH": the Vantrel then opens the help installed beside it
-    // (build/help), whose folder needs no further set-up.
-    const reg::LONG results[] = {
-        reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"LangID", lang_id),
-        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, vigilor, u"DIRPATH", dir("")),
-        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"PrinterModel", model),
-        reg::WriteDword(r, reg::HKEY_LOCAL_MACHINE, model_key, u"LangID", lang_id),
-        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"CHARTPATH", data_dir("chart")),
-        reg::WriteString(r, reg::HKEY_LOCAL_MACHINE, model_key, u"WAVPATH", data_dir("wav")),
-    };
-    for (const reg::LONG result : results) {
-        if (result != reg::ERROR_SUCCESS) {
-            *why = "cannot write the registry (error " + std::to_string(result) + ")";
-            return false;
-        }
-    }
-    return WriteOrdering(data_root, why) && WriteUsersGuide(data_root, model, why);
+    // The values a set-up of a real printer writes, and the demo's stand-ins
+    // for the supplies ordering and the user's guide.
+    return setup::RegisterModel(data_root, driver, model, lang_id, data_source, why) &&
+           WriteOrdering(data_root, why) && WriteUsersGuide(data_root, model, why);
 }
 
 bool WriteUsersGuide(const std::filesystem::path& data_root, const std::u16string& model,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/paths/paths.h"
+#include "platform/spooler/cups_spooler.h"
 #include "platform/sys/default_instance.h"
 #include "platform/sys/user.h"
 #include "platform/text/text.h"
@@ -360,8 +361,12 @@ Result<detail::BegunJob> FileSpooler::BeginJob(const PrinterInfo2& queue, const 
 namespace {
 
 sys::DefaultInstance<Spooler>& Holder() {
-    static auto* holder = new sys::DefaultInstance<Spooler>(
-        [] { return std::shared_ptr<Spooler>(std::make_shared<FileSpooler>()); });
+    static auto* holder = new sys::DefaultInstance<Spooler>([] {
+        // The file-backed spooler unless this user chose the CUPS server.
+        if (auto cups = CupsSpoolerSelected())
+            return std::shared_ptr<Spooler>(std::make_shared<CupsSpooler>(*cups));
+        return std::shared_ptr<Spooler>(std::make_shared<FileSpooler>());
+    });
     return *holder;
 }
 

@@ -21,7 +21,7 @@ TEST_P(ModuleTranslations, EveryLanguageTranslatesTheEnglishTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, ModuleTranslations,
-                         ::testing::Values("vantrel", "statuswnd"));
+                         ::testing::Values("vantrel", "statuswnd", "setup"));
 
 // A module with one planted fault per language: the check names each of them
 // and nothing else.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string_view>
@@ -56,6 +57,17 @@ std::optional<sync::ProcessKey> JournalOwner(std::string_view file_name) {
     return owner;
 }
 
+// A sibling whose support stays on (this user may not change the queue, as
+// with a print server that only lets its administrators do so): the Vantrel
+// goes on, and says so in its log.
+void KeptOn(const std::u16string& queue, std::uint32_t error) {
+    std::fprintf(stderr,
+                 "ovtb27z: the bidirectional support of the queue \"%s\" on the same port stays "
+                 "on: it cannot be changed (error %u)\n",
+                 text::ToUtf8(queue).c_str(), static_cast<unsigned>(error));
+    std::fflush(stderr);
+}
+
 bool StillRuns(const sync::ProcessKey& owner) {
     if (owner.start != 0) return sync::ProcessAlive(owner);
     return ::kill(owner.pid, 0) == 0 || errno == EPERM;
@@ -100,15 +112,21 @@ void BidiSuspension::Suspend(std::u16string_view printer, std::u16string_view po
             text::EqualsIgnoreCase(q.printer_name, printer))
             continue;
         auto opened = spooler_.OpenPrinterW(q.printer_name, spool::kPrinterAllAccess);
-        if (!opened) continue;
+        if (!opened) {
+            if (q.attributes & spool::kPrinterAttributeEnableBidi)
+                KeptOn(q.printer_name, opened.error());
+            continue;
+        }
         spool::ScopedPrinter handle(spooler_, *opened);
         // The queue as it is now, not as the list saw it a moment ago.
         auto info = spooler_.GetPrinterW(handle.get());
         if (!info || !(info->attributes & spool::kPrinterAttributeEnableBidi)) continue;
         info->attributes &= ~spool::kPrinterAttributeEnableBidi;
-        if (spooler_.SetPrinterW(handle.get(), *info)) {
+        if (const auto set = spooler_.SetPrinterW(handle.get(), *info); set) {
             suspended_.push_back(q.printer_name);
             WriteJournal();
+        } else {
+            KeptOn(q.printer_name, set.error());
         }
     }
 }

@@ -55,7 +55,12 @@ TEST_F(BidiTest, SiblingsOnThePortAreSwitchedOffAndBackOn) {
     const spool::PrinterInfo2 copy_before = *spooler_.Queue(u"Office Copy");
     BidiSuspension bidi(spooler_);
     // The served name may be spelled in another case.
+    ::testing::internal::CaptureStderr();
     bidi.Suspend(u"OFFICE", u"USB001");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    // The queue this user may not change is named in the log, and only it.
+    EXPECT_THAT(log, ::testing::HasSubstr("\"Guarded\""));
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("Office")));
     EXPECT_THAT(bidi.suspended(), ElementsAre(u"Office Copy"));
     EXPECT_EQ(Attributes(u"Office Copy"), kBase);      // port compared ignoring case
     EXPECT_EQ(Attributes(u"Office"), kBase | kBidi);   // the served queue itself
