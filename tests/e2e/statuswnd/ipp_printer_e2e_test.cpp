@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "common/status_record.h"
 #include "platform/clock/clock.h"
 #include "platform/paths/paths.h"
 #include "platform/spooler/spooler_config.h"
@@ -343,6 +344,59 @@ TEST_F(IppPrinterEndToEndTest, StateAndSupplyLevelsFromIppShowInTheRecordAndTheS
     EXPECT_TRUE(Eventually([&] {
         return h.Read(u"PrinterExtStatus", &ext) == OVSRM_OK && ext == Bytes4(0, 0, 0, 0);
     }));
+
+    EXPECT_EQ(lib.destroy(main), 0);
+    ui::MSG m;
+    while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
+        if (m.message == ui::WM_QUIT) break;
+}
+
+// A printer that answers PJL but neither the status query nor IPP: its state
+// comes from PJL INFO STATUS; its supplies and trays read as unknown.
+TEST(PjlStatusEndToEndTest, APrinterThatOnlyAnswersInfoStatusShowsItsStateAndUnknownSupplies) {
+    ScopedScaledClock clock(0.01);
+    ServiceArgs args;
+    args.interval_ms = 50'000;
+    Env env({SimPrinter(kQueue, {"status_query = off", "warmup_ms = 0"})}, args);
+    ASSERT_TRUE(env.ok()) << env.why();
+    Handle h(env.srm(), text::FromUtf8(kQueue));
+    ASSERT_EQ(h.result(), OVSRM_OK);
+    std::vector<std::uint8_t> current, remain, ext;
+    auto word3 = [&] {
+        return h.Read(u"CurrentStatus", &current) == OVSRM_OK && current.size() == 24
+                   ? status::StatusWord(current, 3)
+                   : 0u;
+    };
+    ASSERT_TRUE(Eventually([&] { return word3() == 0x1; })) << "never ready";
+    ASSERT_EQ(h.Read(u"PrinterExtStatus", &ext), OVSRM_OK);
+    EXPECT_EQ(ext, Bytes4(7, 0, 0, 0));
+    ASSERT_EQ(h.Read(u"TonerRemain", &remain), OVSRM_OK);
+    EXPECT_EQ(remain, Bytes4(0xFF, 0xFF, 0xFF, 0xFF));
+
+    StatusWindowLibrary lib;
+    ASSERT_TRUE(lib.ok()) << dlerror();
+    static int host_value = 1;
+    ui::HWND main = 0;
+    ui::HWND pair[2] = {0, 0};
+    const ui::AccelTable* accelerators = nullptr;
+    std::uint32_t error = 0;
+    ASSERT_EQ(lib.initialize(kQueue, 0, &host_value, &main, pair, &accelerators, &error), 0);
+    const ui::HWND text = Control(main, ids::dlg::kStatusPage, ids::ctl::kStatusText);
+    auto shows = [&](std::u16string_view want) {
+        return Eventually([&] {
+            ui::PumpPending();
+            return ui::GetWindowText(text) == want;
+        });
+    };
+    EXPECT_TRUE(shows(u"Ready to print")) << text::ToUtf8(ui::GetWindowText(text));
+    const ui::HWND black = Control(main, ids::dlg::kConsumablesPage, ids::ctl::kBlackState);
+    EXPECT_EQ(ui::GetWindowText(black), u"Unknown");
+
+    ASSERT_TRUE(env.sim().Ctl(kQueue, {"cover", "front", "open"}));
+    EXPECT_TRUE(shows(u"The cover is open.")) << text::ToUtf8(ui::GetWindowText(text));
+    ASSERT_TRUE(env.sim().Ctl(kQueue, {"cover", "front", "close"}));
+    ASSERT_TRUE(env.sim().Ctl(kQueue, {"jam", "tray1"}));
+    EXPECT_TRUE(shows(u"Paper Jam has occurred.")) << text::ToUtf8(ui::GetWindowText(text));
 
     EXPECT_EQ(lib.destroy(main), 0);
     ui::MSG m;
