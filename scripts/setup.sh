@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
   xvfb xauth procps python3 xdg-utils alsa-utils libx11-dev
+  libcups2-dev cups-ipp-utils dbus-daemon
 )
 
 missing=()

@@ -103,7 +103,7 @@ void ApplyReason(std::string_view reason, Derived* d) {
         d->Set(kReplaceSoon);
     } else if (word == "paused" || word == "moving-to-paused") {
         d->Set(kPaused);
-    } else if (word == "offline" || word == "shutdown" || word == "stopped-partly") {
+    } else if (word == "offline" || word == "shutdown") {
         d->Set(kOffline);
     } else if (reason.ends_with("-error")) {
         // Any other condition the printer calls an error.
