@@ -2,11 +2,17 @@
 // sets and PJL INFO STATUS codes mapped onto the printer status record, and
 // IPP replies that are malformed or hostile.
 
+#include <arpa/inet.h>
 #include <cups/ipp.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/status_record.h"
@@ -436,6 +442,64 @@ TEST(IppAddress, UrisParseOrAreRefused) {
     // An address nobody can reach gives no status, and quickly.
     EXPECT_FALSE(AskIppPrinter("ipp://127.0.0.1:1/ipp/print", 500).has_value());
     EXPECT_FALSE(AskIppPrinter("socket://127.0.0.1:1", 500).has_value());
+}
+
+// A printer's IPP port that takes the connection, reads the request and then
+// answers with `answer` (nothing: it stays silent until the test ends).
+class FakeIppPort {
+  public:
+    explicit FakeIppPort(std::string answer) : answer_(std::move(answer)) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listen_, 4);
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            const int fd = ::accept(listen_, nullptr, nullptr);
+            if (fd < 0) return;
+            char buf[4096];
+            ::recv(fd, buf, sizeof buf, 0);
+            if (!answer_.empty()) ::send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+            char more;
+            ::recv(fd, &more, 1, 0);  // until the client gives up
+            ::close(fd);
+        });
+    }
+    ~FakeIppPort() {
+        ::shutdown(listen_, SHUT_RDWR);
+        thread_.join();
+        ::close(listen_);
+    }
+    std::string uri() const { return "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print"; }
+
+  private:
+    std::string answer_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(IppAsk, APrinterThatIsSilentOrAnswersGarbageGivesNothingWithinTheTimeOut) {
+    const std::string answers[] = {
+        "",  // silent
+        "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 5\r\n\r\n\x02\x00\x00",
+        "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 99999999\r\n\r\n"
+        "\x02\x00\x00\x00\x00\x00\x00\x01\x04\x23\xff\xff",
+        "garbage that is no HTTP at all\r\n\r\n",
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.substr(0, 20));
+        FakeIppPort port(answer);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(AskIppPrinter(port.uri(), 100).has_value());
+        // The connection and each read wait 100 ms at most; a few of them make
+        // a request, never more than a few seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
 }
 
 }  // namespace
