@@ -31,6 +31,9 @@ constexpr std::size_t kMaxSubscriptionNames = 256;
 constexpr std::size_t kMaxSubscriptions = 64;
 // After one-way data went out: how long the printer may take to close its side.
 constexpr std::uint32_t kOneWayLingerMs = 5000;
+// A printer whose status comes the standard ways is asked the status query
+// again at every this many looks, in case it is now one that answers it.
+constexpr std::uint32_t kQueryRecheckLooks = 12;
 // How long accepting pauses when the process runs out of descriptors.
 constexpr std::uint32_t kAcceptPauseMs = 200;
 
@@ -623,9 +626,19 @@ void Service::StartPoll(Printer* p, bool in_round) {
     p->query_outcome = PollOutcome::kFailed;
     p->pjl_code.reset();
     p->ipp_look.reset();
+    p->standard_answered = false;
     if (p->target.kind == Target::Kind::kNone) {
         FinishPoll(p, PollOutcome::kFailed, {});
         return;
+    }
+    if (p->skip_query && ++p->looks_without_query < kQueryRecheckLooks) {
+        if (!p->standard_pjl && !p->target.ipp_uri.empty()) {
+            StartIppLook(p);
+            return;
+        }
+        p->poll_phase = Printer::Phase::kPjlStatus;
+    } else {
+        p->looks_without_query = 0;
     }
     p->poll_timer = loop_.After(options_.poll_timeout_ms, [this, p] {
         p->poll_timer = 0;
@@ -680,11 +693,13 @@ void Service::StartIppLook(Printer* p) {
                 FinishPoll(p, p->query_outcome, {});
                 return;
             }
+            p->standard_answered = true;
             FinishPoll(p, PollOutcome::kAnswered, StandardStatusValues(status, p->pjl_code));
         });
 }
 
 void Service::FinishStandard(Printer* p) {
+    p->standard_answered = true;
     FinishPoll(p, PollOutcome::kAnswered, StandardStatusValues(std::nullopt, p->pjl_code));
 }
 
@@ -772,6 +787,8 @@ void Service::FinishPoll(Printer* p, PollOutcome outcome,
     loop_.Cancel(p->poll_timer);
     p->poll_timer = 0;
     p->ipp_look.reset();
+    p->skip_query = p->standard_answered;
+    p->standard_pjl = p->pjl_code.has_value();
     if (outcome != PollOutcome::kAnswered) Retire(std::move(p->poll_stream));
 
     Notify(p, p->record.ApplyPoll(outcome, values));

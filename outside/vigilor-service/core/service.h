@@ -16,7 +16,9 @@
 // A printer that does not answer the status query is looked at in the ways
 // every printer speaks, within the same time-out: one that answers PJL but
 // not the query is asked "INFO STATUS", and one whose port names an IPP
-// address is asked for its attributes (standard_status.h maps both).
+// address is asked for its attributes (standard_status.h maps both). Once
+// that worked, later looks go the same way at once and try the query again
+// every kQueryRecheckLooks looks.
 //
 // Exchanges. A client opens an exchange with its printer: one connection to
 // the printer that lives until the client ends it, its connection to the
@@ -126,6 +128,14 @@ class Service {
         PollOutcome query_outcome = PollOutcome::kFailed;  // how the status query ended
         std::optional<int> pjl_code;                       // INFO STATUS code of this look
         std::unique_ptr<IppLook> ipp_look;
+        // The last look found the status query unanswered and a standard way
+        // answering: the next looks begin with that way (PJL INFO STATUS when
+        // it answered, else IPP), and ask the query again only now and then,
+        // so that a printer silent to it does not cost a time-out every look.
+        bool standard_answered = false;  // this look ended through a standard way
+        bool skip_query = false;
+        bool standard_pjl = false;
+        std::uint32_t looks_without_query = 0;
         std::vector<RefreshRequest> refresh_now;   // ended by the running look
         std::vector<RefreshRequest> refresh_next;  // need a look after it
         std::unique_ptr<Exchange> exchange;
