@@ -10,6 +10,7 @@ packages=(
   xvfb xauth procps python3 xdg-utils alsa-utils libx11-dev
   desktop-file-utils man-db groff-base dpkg-dev
   libcups2-dev cups-daemon cups-client cups-ipp-utils
+  dbus-daemon
 )
 
 missing=()

@@ -276,6 +276,8 @@ std::vector<PortConfig> SpoolerConfig::Ports() const {
                 p.raw_port = n <= 0xFFFF ? static_cast<std::uint16_t>(n) : 0;
             } else if (key == "path") {
                 p.path = std::string(value);
+            } else if (key == "ipp_uri") {
+                p.ipp_uri = std::string(value);
             } else if (key == "monitor") {
                 p.monitor = text::FromUtf8(value);
             } else if (key == "description") {
@@ -367,7 +369,7 @@ Status SpoolerConfig::SetQueue(const PrinterInfo2& q) {
 Status SpoolerConfig::SetPort(const PortConfig& p) {
     if (!IsValidPortName(p.name)) return Fail(sys::kErrorInvalidName);
     if (HasControl(p.host) || HasControl(p.path) || HasControl(p.monitor) ||
-        HasControl(p.description))
+        HasControl(p.description) || HasControl(p.ipp_uri))
         return Fail(kErrorInvalidParameter);
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<bool> optional;
@@ -375,6 +377,8 @@ Status SpoolerConfig::SetPort(const PortConfig& p) {
         values = {
             {"type", "tcp"}, {"host", text::ToUtf8(p.host)}, {"port", std::to_string(p.raw_port)}};
         optional = {false, false, p.raw_port == 9100};
+        values.emplace_back("ipp_uri", p.ipp_uri);
+        optional.push_back(p.ipp_uri.empty());
     } else {
         values = {{"type", "local"}, {"path", p.path}, {"monitor", text::ToUtf8(p.monitor)}};
         optional = {false, p.path.empty(), p.monitor.empty()};

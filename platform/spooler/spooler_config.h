@@ -11,6 +11,9 @@
 //     type = tcp
 //     host = 192.0.2.10
 //     port = 9100
+//     # Optional: where the printer answers IPP, for its status when it does
+//     # not answer the status query of this family.
+//     ipp_uri = ipp://192.0.2.10:631/ipp/print
 //
 //     # Any other port: jobs go to an AF_UNIX socket, a device, a file (each
 //     # job replaces it) or a folder (one file per job). Without a path, jobs
@@ -68,6 +71,7 @@ struct PortConfig {
     PortTransport transport = PortTransport::kLocal;
     std::u16string host;            // kTcp
     std::uint16_t raw_port = 9100;  // kTcp
+    std::string ipp_uri;            // kTcp, optional: "ipp://HOST[:PORT]/PATH"
     std::string path;               // kLocal; bytes of the file name
     std::u16string monitor;         // kLocal; empty: "Local Port"
     std::u16string description;     // empty: the monitor's usual description

@@ -223,6 +223,21 @@ TEST(SpoolerConfigTest, ReadsAHandWrittenFile) {
     EXPECT_EQ(ports[1].Info().monitor_name, u"USB Monitor");
 }
 
+TEST(SpoolerConfigTest, ATcpPortMayNameTheIppAddressOfItsPrinter) {
+    auto config = SpoolerConfig::Parse(
+        "[port IP_192.0.2.10]\nhost = 192.0.2.10\nipp_uri = ipp://192.0.2.10:631/ipp/print\n");
+    auto port = config.Ports().at(0);
+    EXPECT_EQ(port.ipp_uri, "ipp://192.0.2.10:631/ipp/print");
+    // Written back with the port, and left out when there is none.
+    ASSERT_TRUE(config.SetPort(port).ok());
+    EXPECT_NE(config.Text().find("ipp_uri = ipp://192.0.2.10:631/ipp/print"), std::string::npos);
+    auto other = TcpPort(u"IP_192.0.2.11", u"192.0.2.11");
+    ASSERT_TRUE(config.SetPort(other).ok());
+    EXPECT_EQ(config.FindPort(u"IP_192.0.2.11")->ipp_uri, "");
+    other.ipp_uri = "ipp://192.0.2.11/\nhost = elsewhere";
+    EXPECT_FALSE(config.SetPort(other).ok());
+}
+
 TEST(SpoolerConfigTest, ChangingAValueRewritesOnlyItsLine) {
     const std::string original =
         "# hand-written\n"

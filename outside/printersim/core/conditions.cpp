@@ -259,6 +259,26 @@ std::uint8_t PaperTypeCode(std::string_view media) {
     return 255;
 }
 
+int PjlStatusCode(const StatusValues& status) {
+    const std::uint32_t w2 = status.current_status[1];
+    const std::uint32_t w3 = status.current_status[2];
+    if (w2 & 0x80) return 50000;     // printer error
+    if (w3 & 0x8000) return 40021;   // a cover is open
+    if (w3 & 0x10000) return 42000;  // paper jam
+    if (w3 & 0x800000) {             // load paper in tray y: 41y00
+        const int tray = status.err_no_paper2[0] | (status.err_no_paper2[1] << 8);
+        return 41000 + (tray >= 1 && tray <= 5 ? tray * 100 : 0);
+    }
+    if (w3 & 0x4000) return 40020;               // a supply must be replaced
+    if (w3 & 0x1000) return 10002;               // offline
+    if (w3 & 0x10) return 10003;                 // warming up
+    if (w3 & 0x8) return 10023;                  // printing
+    if (w3 & 0x40) return 10000;                 // power saver
+    if ((w3 & 0x1) && (w3 & 0x2)) return 10006;  // ready, toner low
+    if (w3 & 0x1) return 10001;                  // ready
+    return 10002;
+}
+
 StatusValues DeriveStatus(const Conditions& c, std::string_view service_tag,
                           std::span<const PrinterJob> queue, std::string_view printing_job) {
     StatusValues v;

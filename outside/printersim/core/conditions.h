@@ -182,6 +182,10 @@ struct StatusValues {
     std::vector<std::pair<std::string_view, std::vector<std::uint8_t>>> Encoded() const;
 };
 
+// The code of PJL "INFO STATUS" for the derived status: the common codes of
+// the state and of the condition that matters most (PROTOCOL.md lists them).
+int PjlStatusCode(const StatusValues& status);
+
 StatusValues DeriveStatus(const Conditions& c, std::string_view service_tag,
                           std::span<const PrinterJob> queue, std::string_view printing_job);
 

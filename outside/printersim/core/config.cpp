@@ -92,6 +92,13 @@ std::string ApplyPrinterKey(PrinterConfig& p, std::string_view key, std::string_
         std::uint32_t n = 0;
         if (auto e = number(n); !e.empty()) return e;
         p.max_job_bytes = n;
+    } else if (key == "status_query") {
+        if (value == "on")
+            p.status_query = true;
+        else if (value == "off")
+            p.status_query = false;
+        else
+            return "status_query is on or off";
     } else if (key == "fault") {
         auto f = ParseFault(value);
         if (!f) return "unknown fault: " + std::string(value);

@@ -56,6 +56,9 @@ struct PrinterConfig {
     std::uint32_t slow_byte_ms = 50;
 
     Fault fault = Fault::None;
+    // false: the printer does not know this family's status query (it answers
+    // "?" as another make would) and gives its state by PJL INFO STATUS only.
+    bool status_query = true;
     std::size_t max_job_bytes = 16u << 20;
 
     // INFO IWADEVICE keys and values in reply order; INFO IWAOPTIONS words.

@@ -25,8 +25,9 @@ constexpr std::string_view kTcpIpDefaults[] = {"DHCP", "c0a80164", "ffffff00", "
                                                "DHCP", "c0a80165", "ffffff00", "c0a80101"};
 constexpr std::string_view kIpModes[] = {"AUTONET", "BOOTP", "RARP", "DHCP", "MANUAL"};
 
-constexpr std::string_view kInfoCategories[] = {
-    "IWADEVICE", "IWAOPTIONS", "CLOCKSETTING", "IWATCPIP", "IWAENVIRONMENT", "ID", "OVSTATUS"};
+constexpr std::string_view kInfoCategories[] = {"IWADEVICE", "IWAOPTIONS",     "CLOCKSETTING",
+                                                "IWATCPIP",  "IWAENVIRONMENT", "ID",
+                                                "OVSTATUS",  "STATUS"};
 
 constexpr std::string_view kReports[] = {
     "PRINTERSETTINGS", "PANELSETTINGS", "PCLFONTLIST", "PCLFORMLIST", "JOBHISTORY",
@@ -487,7 +488,13 @@ std::optional<std::vector<std::string>> Printer::Info(std::string_view category)
         body = {"TEMP=" + temperature_, "HUMIDITY=" + humidity_};
     } else if (EqualsNoCase(category, "ID")) {
         body = {"\"" + config_.model + "\""};
+    } else if (EqualsNoCase(category, "STATUS")) {
+        const int code = PjlStatusCode(Status());
+        const bool online = code == 10001 || code == 10006 || code == 10023;
+        body = {"CODE=" + std::to_string(code),
+                std::string("ONLINE=") + (online ? "TRUE" : "FALSE")};
     } else if (EqualsNoCase(category, "OVSTATUS")) {
+        if (!config_.status_query) return std::nullopt;
         for (const auto& [n, bytes] : Status().Encoded())
             body.push_back(std::string(n) + "=" + HexBytes(bytes));
     } else {

@@ -145,9 +145,12 @@ Snapshot TakeSnapshot(spool::Spooler& spooler, reg::Registry& registry,
         if (r == resolved.end()) {
             Target t = NoTarget("unknown port");
             if (const auto port = ports.find(info.port_name); port != ports.end()) {
-                t = port->second.transport == spool::PortTransport::kTcp
-                        ? TcpTarget(port->second.host, port->second.raw_port)
-                        : LocalTarget(port->second.path, spooler_folder);
+                if (port->second.transport == spool::PortTransport::kTcp) {
+                    t = TcpTarget(port->second.host, port->second.raw_port);
+                    t.ipp_uri = port->second.ipp_uri;
+                } else {
+                    t = LocalTarget(port->second.path, spooler_folder);
+                }
             }
             r = resolved.emplace(info.port_name, std::move(t)).first;
         }

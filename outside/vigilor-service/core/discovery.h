@@ -4,7 +4,8 @@
 // A queue is watched when the registry holds the key
 // HKLM "SOFTWARE\Orvo\Vigilor\Printers\<driver name>" for its driver. Its port
 // says where the printer is: a TCP/IP port gives the host (resolved here) and
-// the raw port; any other port gives a path that must be a local socket.
+// the raw port, with its IPP address when the port names one (ipp_uri); any
+// other port gives a path that must be a local socket.
 //
 // Reading the spooler, the registry and resolving host names may block, so it
 // runs on a thread of its own that hands each finished look to the loop.

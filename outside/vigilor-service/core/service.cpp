@@ -4,12 +4,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 
 #include "common/ovsrm_api.h"
 #include "common/status_record.h"
 #include "outside/srm-protocol/socket.h"
+#include "outside/vigilor-service/core/standard_status.h"
 #include "outside/vigilor-service/core/status_query.h"
+#include "platform/clock/clock.h"
 #include "platform/paths/paths.h"
 #include "platform/spooler/spooler.h"
 
@@ -26,11 +31,27 @@ constexpr std::size_t kMaxSubscriptionNames = 256;
 constexpr std::size_t kMaxSubscriptions = 64;
 // After one-way data went out: how long the printer may take to close its side.
 constexpr std::uint32_t kOneWayLingerMs = 5000;
+// A printer whose status comes the standard ways is asked the status query
+// again at every this many looks, in case it is now one that answers it.
+constexpr std::uint32_t kQueryRecheckLooks = 12;
 // How long accepting pauses when the process runs out of descriptors.
 constexpr std::uint32_t kAcceptPauseMs = 200;
 
 std::string ReplyFrame(std::uint32_t sequence, int result) {
     return wire::Writer().I32(result).Finish(Type::kReply, sequence);
+}
+
+// True when a reply that is not a status reply still begins with the echo of
+// the status query: the printer speaks PJL but does not know the query.
+bool EchoesStatusQuery(std::string_view received) {
+    constexpr std::string_view kEcho = "@PJL INFO OVSTATUS\r\n";
+    if (received.size() < kEcho.size()) return false;
+    for (std::size_t i = 0; i < kEcho.size(); ++i) {
+        char c = received[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c != kEcho[i]) return false;
+    }
+    return true;
 }
 
 // The text of a relay value as the client handed it: UTF-16 up to its
@@ -601,16 +622,85 @@ void Service::StartPoll(Printer* p, bool in_round) {
     p->poll_in_flight = true;
     p->poll_in_round = in_round;
     p->poll_buffer.clear();
+    p->poll_phase = Printer::Phase::kQuery;
+    p->query_outcome = PollOutcome::kFailed;
+    p->pjl_code.reset();
+    p->ipp_look.reset();
+    p->standard_answered = false;
     if (p->target.kind == Target::Kind::kNone) {
         FinishPoll(p, PollOutcome::kFailed, {});
         return;
     }
+    if (p->skip_query && ++p->looks_without_query < kQueryRecheckLooks) {
+        if (!p->standard_pjl && !p->target.ipp_uri.empty()) {
+            StartIppLook(p);
+            return;
+        }
+        p->poll_phase = Printer::Phase::kPjlStatus;
+    } else {
+        p->looks_without_query = 0;
+    }
     p->poll_timer = loop_.After(options_.poll_timeout_ms, [this, p] {
         p->poll_timer = 0;
-        Retire(std::move(p->poll_stream));
-        FinishPoll(p, PollOutcome::kFailed, {});
+        // Silent or too slow: the IPP address, if there is one, gets its own time.
+        QueryFailed(p, PollOutcome::kFailed, false);
     });
     SendPoll(p);
+}
+
+void Service::QueryFailed(Printer* p, PollOutcome outcome, bool speaks_pjl) {
+    Retire(std::move(p->poll_stream));
+    if (p->poll_phase == Printer::Phase::kQuery) {
+        p->query_outcome = outcome;
+        if (speaks_pjl) {
+            p->poll_phase = Printer::Phase::kPjlStatus;
+            p->poll_buffer.clear();
+            SendPoll(p);
+            return;
+        }
+    }
+    if (p->poll_phase != Printer::Phase::kIpp && !p->target.ipp_uri.empty()) {
+        StartIppLook(p);
+        return;
+    }
+    if (p->pjl_code) {
+        FinishStandard(p);
+        return;
+    }
+    FinishPoll(p, p->query_outcome, {});
+}
+
+void Service::StartIppLook(Printer* p) {
+    p->poll_phase = Printer::Phase::kIpp;
+    loop_.Cancel(p->poll_timer);
+    p->poll_timer = loop_.After(options_.poll_timeout_ms, [this, p] {
+        p->poll_timer = 0;
+        p->ipp_look.reset();
+        if (p->pjl_code)
+            FinishStandard(p);
+        else
+            FinishPoll(p, p->query_outcome, {});
+    });
+    // The library waits in real time.
+    const auto real_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             SystemClock().RealDuration(options_.poll_timeout_ms))
+                             .count();
+    const int timeout_ms = static_cast<int>(std::clamp<long long>(real_ms, 1, INT_MAX));
+    p->ipp_look = std::make_unique<IppLook>(
+        loop_, p->target.ipp_uri, timeout_ms, [this, p](std::optional<IppStatus> status) {
+            p->ipp_look.reset();
+            if (!status && !p->pjl_code) {
+                FinishPoll(p, p->query_outcome, {});
+                return;
+            }
+            p->standard_answered = true;
+            FinishPoll(p, PollOutcome::kAnswered, StandardStatusValues(status, p->pjl_code));
+        });
+}
+
+void Service::FinishStandard(Printer* p) {
+    p->standard_answered = true;
+    FinishPoll(p, PollOutcome::kAnswered, StandardStatusValues(std::nullopt, p->pjl_code));
 }
 
 void Service::SendPoll(Printer* p) {
@@ -624,12 +714,12 @@ void Service::SendPoll(Printer* p) {
         p->poll_connected = false;
         p->poll_stream = std::make_unique<Stream>(loop_, std::move(cb));
         if (!p->poll_stream->Connect(p->target)) {
-            Retire(std::move(p->poll_stream));
-            FinishPoll(p, PollOutcome::kFailed, {});
+            QueryFailed(p, PollOutcome::kFailed, false);
             return;
         }
     }
-    p->poll_stream->Write(StatusQueryRequest());
+    p->poll_stream->Write(p->poll_phase == Printer::Phase::kPjlStatus ? PjlInfoStatusRequest()
+                                                                      : StatusQueryRequest());
 }
 
 void Service::OnPollData(Printer* p, std::string_view data) {
@@ -639,13 +729,31 @@ void Service::OnPollData(Printer* p, std::string_view data) {
         return;
     }
     p->poll_buffer.append(data);
+    if (p->poll_phase == Printer::Phase::kPjlStatus) {
+        int code = 0;
+        std::size_t consumed = 0;
+        switch (ParsePjlInfoStatus(p->poll_buffer, &code, &consumed)) {
+            case PjlStatusParse::kIncomplete:
+                return;
+            case PjlStatusParse::kInvalid:
+                QueryFailed(p, p->query_outcome, false);
+                return;
+            case PjlStatusParse::kComplete:
+                p->pjl_code = code;
+                if (consumed != p->poll_buffer.size()) Retire(std::move(p->poll_stream));
+                if (!p->target.ipp_uri.empty())
+                    StartIppLook(p);
+                else
+                    FinishStandard(p);
+                return;
+        }
+    }
     StatusReply reply;
     switch (ParseStatusReply(p->poll_buffer, &reply)) {
         case ReplyState::kIncomplete:
             return;
         case ReplyState::kInvalid:
-            Retire(std::move(p->poll_stream));
-            FinishPoll(p, PollOutcome::kFailed, {});
+            QueryFailed(p, PollOutcome::kFailed, EchoesStatusQuery(p->poll_buffer));
             return;
         case ReplyState::kComplete:
             if (reply.consumed != p->poll_buffer.size()) Retire(std::move(p->poll_stream));
@@ -658,8 +766,9 @@ void Service::OnPollClosed(Printer* p, int /*error*/) {
     const bool connected = p->poll_connected;
     Retire(std::move(p->poll_stream));
     if (!p->poll_in_flight) return;  // an idle connection ended; the next look reconnects
+    if (p->poll_phase == Printer::Phase::kIpp) return;  // the stream was already done with
     if (!connected || !p->poll_buffer.empty()) {
-        FinishPoll(p, PollOutcome::kFailed, {});
+        QueryFailed(p, PollOutcome::kFailed, false);
         return;
     }
     // Taken and closed without a word. On a connection kept from an earlier
@@ -668,7 +777,7 @@ void Service::OnPollClosed(Printer* p, int /*error*/) {
         SendPoll(p);
         return;
     }
-    FinishPoll(p, PollOutcome::kOff, {});
+    QueryFailed(p, PollOutcome::kOff, false);
 }
 
 void Service::FinishPoll(Printer* p, PollOutcome outcome,
@@ -677,6 +786,9 @@ void Service::FinishPoll(Printer* p, PollOutcome outcome,
     p->poll_in_flight = false;
     loop_.Cancel(p->poll_timer);
     p->poll_timer = 0;
+    p->ipp_look.reset();
+    p->skip_query = p->standard_answered;
+    p->standard_pjl = p->pjl_code.has_value();
     if (outcome != PollOutcome::kAnswered) Retire(std::move(p->poll_stream));
 
     Notify(p, p->record.ApplyPoll(outcome, values));

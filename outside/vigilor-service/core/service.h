@@ -13,6 +13,13 @@
 // slow, silent or gone never holds up the others. A refresh request looks at
 // the printer at once, without the mutex (its requester holds it).
 //
+// A printer that does not answer the status query is looked at in the ways
+// every printer speaks, within the same time-out: one that answers PJL but
+// not the query is asked "INFO STATUS", and one whose port names an IPP
+// address is asked for its attributes (standard_status.h maps both). Once
+// that worked, later looks go the same way at once and try the query again
+// every kQueryRecheckLooks looks.
+//
 // Exchanges. A client opens an exchange with its printer: one connection to
 // the printer that lives until the client ends it, its connection to the
 // service drops, or it stays idle for the exchange time-out. Only one exchange
@@ -23,6 +30,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +38,7 @@
 #include "outside/srm-protocol/protocol.h"
 #include "outside/vigilor-service/core/discovery.h"
 #include "outside/vigilor-service/core/event_loop.h"
+#include "outside/vigilor-service/core/ipp_look.h"
 #include "outside/vigilor-service/core/record.h"
 #include "outside/vigilor-service/core/stream.h"
 #include "platform/sync/named_mutex.h"
@@ -114,6 +123,19 @@ class Service {
         bool poll_again = false;
         std::string poll_buffer;
         EventLoop::TimerId poll_timer = 0;
+        // The ways of the look: the status query, then PJL INFO STATUS, then IPP.
+        enum class Phase { kQuery, kPjlStatus, kIpp } poll_phase = Phase::kQuery;
+        PollOutcome query_outcome = PollOutcome::kFailed;  // how the status query ended
+        std::optional<int> pjl_code;                       // INFO STATUS code of this look
+        std::unique_ptr<IppLook> ipp_look;
+        // The last look found the status query unanswered and a standard way
+        // answering: the next looks begin with that way (PJL INFO STATUS when
+        // it answered, else IPP), and ask the query again only now and then,
+        // so that a printer silent to it does not cost a time-out every look.
+        bool standard_answered = false;  // this look ended through a standard way
+        bool skip_query = false;
+        bool standard_pjl = false;
+        std::uint32_t looks_without_query = 0;
         std::vector<RefreshRequest> refresh_now;   // ended by the running look
         std::vector<RefreshRequest> refresh_next;  // need a look after it
         std::unique_ptr<Exchange> exchange;
@@ -170,6 +192,11 @@ class Service {
     void SendPoll(Printer* p);
     void OnPollData(Printer* p, std::string_view data);
     void OnPollClosed(Printer* p, int error);
+    // The status query failed: tries the standard ways, else ends the look.
+    void QueryFailed(Printer* p, PollOutcome outcome, bool speaks_pjl);
+    void StartIppLook(Printer* p);
+    // Ends a look that went the standard ways with what they told.
+    void FinishStandard(Printer* p);
     void FinishPoll(Printer* p, PollOutcome outcome, const std::map<std::u16string, Bytes>& values);
     // Tells the requesters of the look that ended.
     void CompleteRequests(Printer* p);

@@ -10,7 +10,8 @@ namespace ov::vigilor {
 
 bool Target::operator==(const Target& other) const {
     return kind == other.kind && address_length == other.address_length &&
-           std::memcmp(&address, &other.address, address_length) == 0 && text == other.text;
+           std::memcmp(&address, &other.address, address_length) == 0 && text == other.text &&
+           ipp_uri == other.ipp_uri;
 }
 
 Stream::Stream(EventLoop& loop, Callbacks callbacks)

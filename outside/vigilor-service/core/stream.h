@@ -26,6 +26,9 @@ struct Target {
     sockaddr_storage address{};
     socklen_t address_length = 0;
     std::string text;  // "127.0.0.1:9100", the socket path, or why there is none
+    // Where the printer answers IPP ("ipp://host:631/ipp/print"), if known: its
+    // status comes from there when it does not answer the status query.
+    std::string ipp_uri;
 
     bool operator==(const Target& other) const;
 };

@@ -239,6 +239,37 @@ TEST(DeriveStatusTest, EachConditionSetsItsBitsCodeAndFirmwareStatus) {
     }
 }
 
+TEST(PjlStatusCodeTest, TheConditionThatMattersMostGivesTheCode) {
+    struct Case {
+        std::uint32_t word2, word3;
+        std::uint8_t no_paper_tray;
+        int code;
+    };
+    const Case cases[] = {
+        {0, 0x1, 0, 10001},
+        {0, 0x3, 0, 10006},
+        {0, 0x8, 0, 10023},
+        {0, 0x10, 0, 10003},
+        {0, 0x40, 0, 10000},
+        {0, 0x1000, 0, 10002},
+        {0, 0x8000 | 0x10000, 0, 40021},
+        {0, 0x10000, 0, 42000},
+        {0, 0x800000, 2, 41200},
+        {0, 0x800000, 0, 41000},
+        {0, 0x4000, 0, 40020},
+        {0x80, 0x8000, 0, 50000},
+        {0, 0, 0, 10002},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        StatusValues v;
+        v.current_status[1] = c.word2;
+        v.current_status[2] = c.word3;
+        v.err_no_paper2[0] = c.no_paper_tray;
+        EXPECT_EQ(PjlStatusCode(v), c.code);
+    }
+}
+
 TEST(DeriveStatusTest, DetailValuesFollowTheConditions) {
     auto c = Idle();
     c.covers = kFrontCover | kTonerCover;

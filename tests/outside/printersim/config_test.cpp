@@ -22,6 +22,7 @@ panel_key = 01020304
 panel_auth = printer
 warmup_ms = 500
 fault = slow
+status_query = off
 options = duplex IPV6
 device.SERVICETAG = XYZ9876
 device.NEWKEY = 7
@@ -47,6 +48,7 @@ paper_size.tray2 = 0x1C
     EXPECT_EQ(p.panel_auth, PanelAuth::Printer);
     EXPECT_EQ(p.warmup_ms, 500u);
     EXPECT_EQ(p.fault, Fault::Slow);
+    EXPECT_FALSE(p.status_query);
     EXPECT_EQ(p.options, (std::vector<std::string>{"DUPLEX", "IPV6"}));
     EXPECT_EQ(p.toner, (std::array<std::uint8_t, 4>{90, 80, 70, 5}));
     EXPECT_EQ(p.paper_size, (std::array<std::optional<std::uint16_t>, 3>{std::nullopt, 28, 5}));
@@ -59,6 +61,7 @@ paper_size.tray2 = 0x1C
     EXPECT_TRUE(keys.ends_with("NEWKEY=7 ")) << keys;
 
     const auto& lab = sim.printers[1];
+    EXPECT_TRUE(lab.status_query);
     EXPECT_EQ(lab.tcp_port, 0);
     EXPECT_EQ(lab.panel_key, kDefaultPanelKey);
     EXPECT_EQ(lab.options, (std::vector<std::string>{"DUPLEX", "TRAY2", "MPC"}));
@@ -77,6 +80,7 @@ TEST(ConfigTest, RefusesWhatCannotWork) {
         {"[printer a/b]\n", "line 1: bad printer name"},
         {"[printer a]\ntcp_port = 9100\n[printer b]\ntcp_port = 9100\n", "tcp_port used twice"},
         {"[printer a]\nfault = sometimes\n", "line 2: unknown fault"},
+        {"[printer a]\nstatus_query = maybe\n", "line 2: status_query is on or off"},
         {"[printer a]\ndevice.SERVICETAG = a\\fb\n", ""},  // backslashes are plain text
         {"[printer a]\nmodel\n", "line 2: expected key = value"},
         {"[printer a]\npaper_size.tray3 = A4\n", "line 2: paper_size.TRAY is"},

@@ -93,6 +93,22 @@ TEST_F(SessionTest, AnswersQuestionMarkForWhatItDoesNotKnow) {
     EXPECT_EQ(Value("IWAOFFMODESW"), "ON");
 }
 
+// INFO STATUS is answered by every printer; the status query only by one that
+// knows it.
+TEST_F(SessionTest, InfoStatusIsAnsweredAndTheStatusQueryCanBeUnknown) {
+    for (const bool query : {true, false}) {
+        SCOPED_TRACE(query);
+        auto config = test::TestPrinter(dir_.path());
+        config.status_query = query;
+        Make(config);
+        const std::string status = Ask("@PJL INFO STATUS\r\n");
+        EXPECT_TRUE(status.starts_with("@PJL INFO STATUS\r\nCODE=1")) << status;
+        EXPECT_TRUE(status.ends_with("\r\n\f")) << status;
+        const std::string ovstatus = Ask("@PJL INFO OVSTATUS\r\n");
+        EXPECT_EQ(ovstatus == "@PJL INFO OVSTATUS\r\n?\r\n\f", !query) << ovstatus;
+    }
+}
+
 TEST_F(SessionTest, ReadsRequestsSplitAnywhereAndPlainLineFeeds) {
     const std::string request = Framed("@PJL DINQUIRE TIMEOUT\n@pjl dinquire lang\r\n");
     std::string out;
