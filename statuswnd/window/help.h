@@ -13,7 +13,17 @@ void OpenStatusHelp(StatusWindowContext& ctx);
 // The user's guide at the page for the printer's error code, or at its first
 // page. Returns false when the window was destroyed meanwhile (while the
 // "not installed" dialog was up): the caller must not touch it then.
+// How long an opener that was started is watched for a failure, in system
+// milliseconds: an opener that finds no browser ends within moments; one that
+// still runs then is showing the document.
+inline constexpr std::uint32_t kOpenerWatchMs = 10000;
+
 enum class GuidePage { kForError, kFirst };
 bool OpenUsersGuide(StatusWindowContext& ctx, GuidePage page);
+
+// The opener of a help or guide ended with a failure after it was started:
+// tells the user with the message `message` (a string id), on the window's
+// thread.
+void TellOpenerFailed(StatusWindowContext& ctx, std::uint32_t message);
 
 }  // namespace ov::sw
