@@ -28,23 +28,21 @@ namespace {
 namespace fs = std::filesystem;
 namespace ids = res::statuswnd;
 
-constexpr std::uint32_t kPollMs = 100'000;
+// The clock runs ten times faster than real time here: the desktop's opener
+// is watched for a failure for 10 s of system time, which leaves a slow
+// machine a second of real time to start it.
+constexpr double kRealMsPerMs = 0.1;
+constexpr std::uint32_t kPollMs = 10'000;
 constexpr char16_t kFrontCoverOpen[] = u"Front Cover is open\n077-300";
 
 class GuideEndToEndTest : public StatusWindowE2eTest {
   protected:
+    GuideEndToEndTest() : StatusWindowE2eTest(kRealMsPerMs) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartEnvironment(kPollMs));
-        // The desktop's opener: records each document it is handed, one a
-        // line, and ends with the status written in its "exit" file (0 when
-        // there is none).
         const fs::path dir = env().root() / "opener";
         fs::create_directories(dir);
-        const fs::path script = dir / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >>" << record() << "\n"
-                              << "[ -f " << (dir / "exit") << " ] && exit \"$(cat "
-                              << (dir / "exit") << ")\"\nexit 0\n";
-        ::chmod(script.c_str(), 0700);
+        OpenerEndsWith(0);
         const char* old = std::getenv("PATH");
         path_ = std::make_unique<ov::testing::ScopedEnv>(
             "PATH", dir.string() + (old ? std::string(":") + old : std::string()));
@@ -63,8 +61,13 @@ class GuideEndToEndTest : public StatusWindowE2eTest {
     }
 
     fs::path record() { return env().root() / "opener" / "opened"; }
+    // The desktop's opener: records each document it is handed, one a line,
+    // and ends with `code`.
     void OpenerEndsWith(int code) {
-        std::ofstream(env().root() / "opener" / "exit") << code << '\n';
+        const fs::path script = env().root() / "opener" / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >>" << record() << "\nexit "
+                              << code << '\n';
+        ::chmod(script.c_str(), 0700);
     }
     // The documents handed to the opener, in order.
     std::vector<std::string> Opened() {

@@ -5,9 +5,9 @@
 // window library loaded by name as a host loads it, with the helpers that
 // make, show, pump and end its window.
 //
-// The clock runs a hundred times faster than real time for this process and
-// the programs it starts: a poll interval of 100 s of system time is one
-// second of real time.
+// The clock runs a hundred times faster than real time (unless a test says
+// otherwise) for this process and the programs it starts: a poll interval of
+// 100 s of system time is one second of real time.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +79,10 @@ struct HostedWindow {
 
 class StatusWindowE2eTest : public ::testing::Test {
   protected:
+    // `real_ms_per_ms`: real milliseconds per millisecond of system time, for
+    // this process and the programs it starts.
+    explicit StatusWindowE2eTest(double real_ms_per_ms = 0.01) : clock_(real_ms_per_ms) {}
+
     // Starts the simulator (with extra "key = value" lines of its printer's
     // section), the service looking at it every `poll_ms` system milliseconds,
     // and the library; the test stops at the first failure.
@@ -100,9 +104,8 @@ class StatusWindowE2eTest : public ::testing::Test {
     // "Software\Orvo\Vigilor\PSW").
     void SetPopUpSetting(std::u16string_view name, std::uint32_t value);
 
-    ScopedScaledClock clock_{0.01};
-
   private:
+    ScopedScaledClock clock_;
     std::unique_ptr<Env> env_;
     StatusWindowLibrary lib_;
 };
