@@ -56,5 +56,9 @@ inline constexpr ui::UINT VLM_REFRESH_DONE = status::kRefreshCompletedMessage;
 inline constexpr ui::UINT VLM_UPDATE_REQUEST = status::kUpdateRequestMessage;
 // Open the help file (posted by the window to itself).
 inline constexpr ui::UINT VLM_STATUS_WINDOW_HELP = 1226;
+// The desktop's opener of the help or the guide ended with a failure after it
+// was started (posted by the opener's watch). wParam: its exit status;
+// lParam: the string id of the message that tells the user.
+inline constexpr ui::UINT VLM_OPENER_FAILED = 1227;
 
 }  // namespace ov::sw

@@ -139,6 +139,7 @@ bool GetWindowSnapshot(HWND hwnd, WindowSnapshot* out) {
     o.enabled = !(w->style & WS_DISABLED);
     o.visible = (w->style & WS_VISIBLE) != 0;
     o.minimized = w->minimized;
+    o.shown_inactive = w->shown_inactive;
     o.rect = w->rect;
     RECT ins = NonClientInsets(w->style, w->ex_style, (w->style & WS_CHILD) != 0);
     o.client = RECT{ins.left, ins.top, std::max(ins.left, w->rect.Width() - ins.right),

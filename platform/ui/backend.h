@@ -148,6 +148,9 @@ struct WindowSnapshot : ControlState {
     bool enabled = true;   // own state (IsWindowEnabled)
     bool visible = false;  // own WS_VISIBLE (not the ancestors')
     bool minimized = false;
+    // A top-level window last shown without being activated (SW_SHOWNA and
+    // the like) and not activated since: it appears without taking the focus.
+    bool shown_inactive = false;
     RECT rect;    // relative to the parent's client area; screen for top-level
     RECT client;  // client area in window coordinates (inside the frame)
     FontSpec font;

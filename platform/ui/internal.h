@@ -116,6 +116,9 @@ struct Window {
     RECT rect;          // child: parent client coordinates; top-level: screen
     RECT restore_rect;  // top-level: the rectangle before minimizing
     bool minimized = false;
+    // Top-level: last shown by a command that does not activate, and not
+    // activated since.
+    bool shown_inactive = false;
     LPARAM userdata = 0;
     std::vector<LPARAM> extra;
     FontSpec font;

@@ -272,12 +272,18 @@ std::u16string GetClassName(HWND hwnd, std::size_t max_chars = 0);
 bool EnableWindow(HWND hwnd, bool enable);
 bool IsWindowEnabled(HWND hwnd);
 
+// Show commands. SW_SHOWNORMAL, SW_SHOW and SW_RESTORE activate a top-level
+// window of the calling thread; SW_SHOWNOACTIVATE (shown, restored when
+// minimized), SW_SHOWMINNOACTIVE (shown minimized) and SW_SHOWNA (shown as it
+// is) leave the active window and the keyboard focus where they are, and the
+// desktop is asked not to activate the window when it appears.
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_SHOWMINIMIZED = 2;
 inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
 inline constexpr int SW_SHOWNA = 8;
 inline constexpr int SW_RESTORE = 9;
 // Returns whether the window was visible before.

@@ -724,6 +724,12 @@ bool ShowWindow(HWND hwnd, int cmd) {
                     MAKELPARAM(static_cast<WORD>(rc.right), static_cast<WORD>(rc.bottom)));
         Changed(hwnd, kChangeVisible | kChangeGeometry);
     };
+    // Whether this show leaves the activation alone; the window keeps that
+    // until it is activated.
+    auto set_shown_inactive = [&](bool inactive) {
+        if (child) return;
+        WithWindow(hwnd, [&](Window& w) { w.shown_inactive = inactive; });
+    };
     switch (cmd) {
         case SW_HIDE:
             if (!was_visible) return false;
@@ -739,6 +745,8 @@ bool ShowWindow(HWND hwnd, int cmd) {
             return true;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE:
+            if (cmd == SW_SHOWMINNOACTIVE) set_shown_inactive(true);
             if (!was_visible) set_visible(true);
             set_minimized(true);
             if (same_thread && cmd == SW_MINIMIZE) DropFocusWithin(*CurrentQueue(), hwnd);
@@ -753,9 +761,14 @@ bool ShowWindow(HWND hwnd, int cmd) {
             if (!was_visible) set_visible(true);
             if (!child && same_thread) SetActiveWindow(hwnd);
             break;
-        case SW_SHOWNA:
         case SW_SHOWNOACTIVATE:
+            set_shown_inactive(true);
+            if (!was_visible) set_visible(true);
+            set_minimized(false);
+            break;
+        case SW_SHOWNA:
         default:
+            if (!was_visible) set_shown_inactive(true);
             if (!was_visible) set_visible(true);
             break;
     }
@@ -1211,6 +1224,7 @@ HWND SetActiveWindow(HWND hwnd) {
             std::lock_guard lk(s.mu);
             s.foreground = root;
             if (Window* o = FindLocked(owner)) o->last_active_popup = root;
+            if (Window* r = FindLocked(root)) r->shown_inactive = false;
         }
         CallProc(root, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimized ? 1 : 0),
                  static_cast<LPARAM>(old));

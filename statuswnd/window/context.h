@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/sys/exit_watch.h"
 #include "platform/ui/window.h"
 #include "resources/statuswnd_ids.h"
 #include "statuswnd/picture.h"
@@ -82,6 +83,11 @@ struct StatusWindowContext {
     // The help and the user's guide as last found (empty: not known).
     std::u16string help_path;
     std::u16string guide_path;
+    // The desktop's opener of the help or guide last opened, watched for a
+    // late failure (no browser), and what it was opening. The watch goes with
+    // the window: nothing is told once the window is being destroyed.
+    std::unique_ptr<sys::ExitWatch> opener_watch;
+    std::u16string opener_document;
 
     // The status index and CurrentStatus words the status-change step last
     // acted on. Other steps recompute the index too (the connection state on

@@ -14,6 +14,7 @@
 #include "platform/ui/msgbox.h"
 #include "resources/statuswnd_ids.h"
 #include "statuswnd/help_topics.h"
+#include "statuswnd/messages.h"
 #include "statuswnd/window/placement.h"
 #include "statuswnd/window/procedures.h"
 #include "statuswnd/window/resources.h"
@@ -103,13 +104,32 @@ void TellNotOpened(StatusWindowContext& ctx, std::uint32_t message, std::u16stri
                    ui::MB_ICONWARNING);
 }
 
+// Watches the opener the desktop started for `document`: the opener reports
+// a missing browser only by ending with a failure, after the caller moved on.
+// The watch posts to the window, which tells the user on its own thread.
+void WatchOpener(StatusWindowContext& ctx, const sys::Process& opener,
+                 const std::u16string& document, std::uint32_t message) {
+    ctx.opener_watch.reset();
+    ctx.opener_document = document;
+    if (!opener) return;
+    ctx.opener_watch = std::make_unique<sys::ExitWatch>(
+        opener, kOpenerWatchMs, [main = ctx.main, message](int code) {
+            ui::PostMessage(main, VLM_OPENER_FAILED, static_cast<ui::WPARAM>(code),
+                            static_cast<ui::LPARAM>(message));
+        });
+}
+
 // Opens a help or guide of pages at `page` (a folder of pages is opened at
-// the page; a single file at its start).
-bool OpenPages(const std::u16string& path, std::u16string_view page) {
+// the page; a single file at its start), watching the opener.
+bool OpenPages(StatusWindowContext& ctx, const std::u16string& path, std::u16string_view page,
+               std::uint32_t message) {
     const std::filesystem::path p = PathOf(path);
     std::error_code ec;
     if (!std::filesystem::is_directory(p, ec)) page = {};
-    return sys::DefaultShell().OpenHelp(p, page).ok();
+    sys::Process opener;
+    if (!sys::DefaultShell().OpenHelp(p, page, &opener).ok()) return false;
+    WatchOpener(ctx, opener, path, message);
+    return true;
 }
 
 }  // namespace
@@ -124,15 +144,15 @@ void OpenStatusHelp(StatusWindowContext& ctx) {
     bool opened = false;
     switch (DocumentKindOf(ctx.help_path)) {
         case DocumentKind::kPages:
-            opened = OpenPages(ctx.help_path, kHelpStartPage);
+            opened = OpenPages(ctx, ctx.help_path, kHelpStartPage, ids::str::kHelpNotOpened);
             break;
         case DocumentKind::kWholeFile:
-            opened = sys::DefaultShell().OpenHelp(PathOf(ctx.help_path)).ok();
+            opened = OpenPages(ctx, ctx.help_path, {}, ids::str::kHelpNotOpened);
             break;
         case DocumentKind::kNone:
             break;
     }
-    // A viewer that fails later, after it was started, is not seen here.
+    // A viewer that fails later, after it was started, is told by its watch.
     if (!opened) TellNotOpened(ctx, ids::str::kHelpNotOpened, ctx.help_path);
 }
 
@@ -151,7 +171,7 @@ bool OpenUsersGuide(StatusWindowContext& ctx, GuidePage page) {
                     status::ReadU32(ctx.state->record().Value(ValueId::ErrHWError), 0));
                 name = GuidePageForError(code);
             }
-            opened = OpenPages(ctx.guide_path, name);
+            opened = OpenPages(ctx, ctx.guide_path, name, ids::str::kGuideNotOpened);
         }
         if (!opened) TellNotOpened(ctx, ids::str::kGuideNotOpened, ctx.guide_path);
         return true;
@@ -169,6 +189,11 @@ bool OpenUsersGuide(StatusWindowContext& ctx, GuidePage page) {
                                reinterpret_cast<ui::LPARAM>(&ctx));
     // The window may have been destroyed while the dialog was up.
     return FindContext(main) == &ctx;
+}
+
+void TellOpenerFailed(StatusWindowContext& ctx, std::uint32_t message) {
+    if (message != ids::str::kHelpNotOpened && message != ids::str::kGuideNotOpened) return;
+    TellNotOpened(ctx, message, ctx.opener_document);
 }
 
 }  // namespace ov::sw

@@ -7,6 +7,11 @@
 
 namespace ov::sw {
 
+// How long an opener that was started is watched for a failure, in system
+// milliseconds: an opener that finds no browser ends within moments; one that
+// still runs then is showing the document.
+inline constexpr std::uint32_t kOpenerWatchMs = 10000;
+
 // Help (the Help button, F1): the help of the window's language.
 void OpenStatusHelp(StatusWindowContext& ctx);
 
@@ -15,5 +20,10 @@ void OpenStatusHelp(StatusWindowContext& ctx);
 // "not installed" dialog was up): the caller must not touch it then.
 enum class GuidePage { kForError, kFirst };
 bool OpenUsersGuide(StatusWindowContext& ctx, GuidePage page);
+
+// The opener of a help or guide ended with a failure after it was started:
+// tells the user with the message `message` (a string id), on the window's
+// thread.
+void TellOpenerFailed(StatusWindowContext& ctx, std::uint32_t message);
 
 }  // namespace ov::sw

@@ -504,6 +504,8 @@ void Sized(StatusWindowContext& ctx, ui::WPARAM kind) {
 }
 
 void Destroyed(StatusWindowContext& ctx) {
+    // An opener still watched tells nothing to a window that is going.
+    ctx.opener_watch.reset();
     if (ctx.alert && ui::IsWindow(ctx.alert)) ui::DestroyWindow(ctx.alert);
     ctx.alert = 0;
     if (ctx.state) {
@@ -656,6 +658,9 @@ ui::LRESULT MainWindowProc(ui::HWND hwnd, ui::UINT msg, ui::WPARAM wParam, ui::L
         case sw::VLM_STATUS_WINDOW_HELP:
             OpenStatusHelp(*ctx);
             return 1;
+        case sw::VLM_OPENER_FAILED:
+            TellOpenerFailed(*ctx, static_cast<std::uint32_t>(lParam));
+            return 0;
         case ui::WM_COMMAND:
             return HandleCommand(*ctx, hwnd, wParam, lParam);
         case sw::VLM_REFRESH_DONE:
@@ -776,18 +781,21 @@ int DisplayStatusWindow(ui::HWND main_window, int kind) {
         ui::ShowWindow(ctx.main, ui::SW_RESTORE);
         SelectFirstTab(ctx);
     } else if (ctx.show_minimized) {
-        ui::ShowWindow(ctx.main, ui::SW_SHOWMINIMIZED);
+        // The rules show the window by themselves while the user works on
+        // something else: it appears without taking the keyboard focus.
+        ui::ShowWindow(ctx.main, ui::SW_SHOWMINNOACTIVE);
     } else {
         const ui::POINT corner =
             BottomRightIn(ui::GetPrimaryMonitor().work_area, ui::SIZE{ctx.width, ctx.height});
-        if (ui::IsIconic(ctx.main)) ui::ShowWindow(ctx.main, ui::SW_RESTORE);
+        if (ui::IsIconic(ctx.main)) ui::ShowWindow(ctx.main, ui::SW_SHOWNOACTIVATE);
         ui::SetWindowPos(ctx.main, ui::HWND_TOP, corner.x, corner.y, 0, 0,
                          ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
-        ui::ShowWindow(ctx.main, ui::SW_RESTORE);
-        BringToForeground(ctx.main);
+        ui::ShowWindow(ctx.main, ui::SW_SHOWNOACTIVATE);
         SelectFirstTab(ctx);
     }
-    ui::SetWindowPos(ctx.main, ui::HWND_TOP, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
+    // On top of the other windows; activated only when the user asked.
+    ui::SetWindowPos(ctx.main, ui::HWND_TOP, 0, 0, 0, 0,
+                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | (requested ? 0 : ui::SWP_NOACTIVATE));
     EvaluateTonerAlert(ctx, AlertMode::kShow);
     return 0;
 }

@@ -7,36 +7,26 @@
 // The clock runs a hundred times faster than real time, as in the other
 // end-to-end tests of the window.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
 #include "platform/sys/user.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 #include "resources/statuswnd_ids.h"
-#include "statuswnd/ovsw_api.h"
-#include "tests/outside/srm/support/srm_env.h"
+#include "tests/e2e/statuswnd/statuswnd_e2e_fixture.h"
 
 namespace ov::sw::e2e {
 namespace {
 
 namespace ids = res::statuswnd;
-using srm::testing::Env;
-using srm::testing::Eventually;
-using srm::testing::ServiceArgs;
-using srm::testing::SimPrinter;
 
 constexpr std::uint32_t kPollMs = 20'000;
-constexpr char kQueue[] = "Office";
-constexpr char16_t kReady[] = u"Ready to print";
 
 // What the printer picture shows beside the printer (and its Tray 2): the
 // highlights of the status. The picture is shown for errors only; for the
@@ -276,17 +266,6 @@ std::vector<RowCase> Cases() {
     return rows;
 }
 
-std::filesystem::path BuildDir() {
-    return std::getenv("OV_TEST_BIN");
-}
-
-ui::HWND Control(ui::HWND main, int page, int id) {
-    for (ui::HWND base : ui::GetChildren(main))
-        for (ui::HWND p : ui::GetChildren(base))
-            if (ui::GetDialogTemplateId(p) == page) return ui::GetDlgItem(p, id);
-    return 0;
-}
-
 // The picture window: the main window's 225 by 160 child.
 ui::HWND Picture(ui::HWND main) {
     for (ui::HWND c : ui::GetChildren(main)) {
@@ -314,37 +293,17 @@ Highlights ShownHighlights(ui::HWND picture) {
     return out;
 }
 
-class EveryStatusTest : public ::testing::Test {
-  protected:
-    ScopedScaledClock clock_{0.01};
-};
+using EveryStatusTest = StatusWindowE2eTest;
 
 TEST_F(EveryStatusTest, EveryRowShowsWithinOnePollAndClearsBackToReady) {
     // Print jobs take long enough for an own job to stay in the printer.
-    Env env({SimPrinter(kQueue, {"print_ms = 100000000", "warmup_ms = 20000"}, true)}, [] {
-        ServiceArgs a;
-        a.interval_ms = kPollMs;
-        return a;
-    }());
-    ASSERT_TRUE(env.ok()) << env.why();
-    void* module = dlopen((BuildDir() / "lib" / "libovsw27z.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    const auto initialize =
-        reinterpret_cast<PFN_InitializeStatusWindowEx>(dlsym(module, "InitializeStatusWindowEx"));
-    const auto display =
-        reinterpret_cast<PFN_DisplayStatusWindow>(dlsym(module, "DisplayStatusWindow"));
-    const auto destroy =
-        reinterpret_cast<PFN_DestroyStatusWindow>(dlsym(module, "DestroyStatusWindow"));
-    ASSERT_TRUE(initialize && display && destroy);
-
-    static int host_value = 1;
-    ui::HWND main = 0;
-    ui::HWND pair[2] = {0, 0};
-    const ui::AccelTable* accelerators = nullptr;
-    std::uint32_t error = 0;
-    ASSERT_EQ(initialize(kQueue, 0, &host_value, &main, pair, &accelerators, &error), 0);
-    const ui::HWND text = Control(main, ids::dlg::kStatusPage, ids::ctl::kStatusText);
-    const ui::HWND advice = Control(main, ids::dlg::kRecoveryPage, ids::ctl::kAdviceText);
+    ASSERT_NO_FATAL_FAILURE(
+        StartEnvironment(kPollMs, {"print_ms = 100000000", "warmup_ms = 20000"}));
+    const HostedWindow w = Initialize();
+    ASSERT_EQ(w.result, 0);
+    const ui::HWND main = w.main;
+    const ui::HWND text = PageControl(main, ids::dlg::kStatusPage, ids::ctl::kStatusText);
+    const ui::HWND advice = PageControl(main, ids::dlg::kRecoveryPage, ids::ctl::kAdviceText);
     ASSERT_NE(text, 0u);
     auto shows = [&](std::u16string_view want) {
         return Eventually([&] {
@@ -353,7 +312,7 @@ TEST_F(EveryStatusTest, EveryRowShowsWithinOnePollAndClearsBackToReady) {
         });
     };
     ASSERT_TRUE(shows(kReady)) << text::ToUtf8(ui::GetWindowText(text));
-    ASSERT_EQ(display(main, OVSW_SHOW_REQUESTED), 0);
+    ASSERT_EQ(lib().display(main, OVSW_SHOW_REQUESTED), 0);
     ui::PumpPending();
     const ui::HWND picture = Picture(main);
     ASSERT_NE(picture, 0u);
@@ -363,7 +322,7 @@ TEST_F(EveryStatusTest, EveryRowShowsWithinOnePollAndClearsBackToReady) {
         SCOPED_TRACE("row " + std::to_string(row.index) + ": " + text::ToUtf8(row.text));
         const std::uint64_t start = SystemClock().NowMs();
         for (const auto& words : row.set)
-            ASSERT_TRUE(env.sim().Ctl(kQueue, words)) << words.front();
+            ASSERT_TRUE(env().sim().Ctl(kQueue, words)) << words.front();
         ASSERT_TRUE(shows(row.text)) << "shows " << text::ToUtf8(ui::GetWindowText(text));
         EXPECT_LT(SystemClock().NowMs() - start, within);
         if (!row.advice_part.empty()) {
@@ -375,15 +334,11 @@ TEST_F(EveryStatusTest, EveryRowShowsWithinOnePollAndClearsBackToReady) {
         EXPECT_EQ(ShownHighlights(picture), row.picture);
 
         for (const auto& words : row.clear)
-            ASSERT_TRUE(env.sim().Ctl(kQueue, words)) << words.front();
+            ASSERT_TRUE(env().sim().Ctl(kQueue, words)) << words.front();
         ASSERT_TRUE(shows(kReady)) << "after clearing: " << text::ToUtf8(ui::GetWindowText(text));
     }
 
-    EXPECT_EQ(destroy(main), 0);
-    ui::MSG m;
-    while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
-        if (m.message == ui::WM_QUIT) break;
-    dlclose(module);
+    Destroy(main);
 }
 
 }  // namespace

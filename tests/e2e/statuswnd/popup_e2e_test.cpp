@@ -1,101 +1,131 @@
 // The automatic pop-up end to end: with the default settings a job of the
 // user that waits in a printer with an open cover brings the window up, and
-// once the cover is closed and the job printed the window hides itself.
+// once the cover is closed and the job printed the window hides itself. A
+// window the user closed stays closed until the rules let it come back.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <string>
+#include <vector>
 
-#include "platform/clock/clock.h"
-#include "platform/ui/dialog.h"
+#include "platform/text/text.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/input.h"
 #include "platform/ui/window.h"
 #include "resources/statuswnd_ids.h"
-#include "statuswnd/ovsw_api.h"
-#include "tests/outside/srm/support/srm_env.h"
+#include "tests/e2e/statuswnd/statuswnd_e2e_fixture.h"
 
 namespace ov::sw::e2e {
 namespace {
 
-using srm::testing::Env;
-using srm::testing::Eventually;
-using srm::testing::ServiceArgs;
-using srm::testing::SimPrinter;
+namespace ids = res::statuswnd;
 
 constexpr std::uint32_t kPollMs = 100'000;
-constexpr char kQueue[] = "Office";
 
-std::string LoginName() {
-    const passwd* pw = getpwuid(geteuid());
-    return pw && pw->pw_name ? pw->pw_name : "";
-}
+class PopUpEndToEndTest : public StatusWindowE2eTest {
+  protected:
+    // The status text once it is no longer "Ready to print".
+    void WaitUntilNotReady(ui::HWND main) {
+        const ui::HWND text = PageControl(main, ids::dlg::kStatusPage, ids::ctl::kStatusText);
+        ASSERT_NE(text, 0u);
+        ASSERT_TRUE(PumpUntil([&] { return ui::GetWindowText(text) != kReady; }));
+    }
+    // The number of jobs in the printer's queue, as the service has it.
+    int PrinterJobs() {
+        srm::testing::Handle handle(env().srm(), kQueueW);
+        std::vector<std::uint8_t> bytes;
+        if (handle.Read(u"PrinterQueue", &bytes) != OVSRM_OK || bytes.size() < 4) return -1;
+        return static_cast<int>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (bytes[3] << 24));
+    }
+};
 
-ui::HWND StatusText(ui::HWND main) {
-    for (ui::HWND base : ui::GetChildren(main))
-        for (ui::HWND p : ui::GetChildren(base))
-            if (ui::GetDialogTemplateId(p) == res::statuswnd::dlg::kStatusPage)
-                return ui::GetDlgItem(p, res::statuswnd::ctl::kStatusText);
-    return 0;
-}
+TEST_F(PopUpEndToEndTest, AnOwnJobBehindAnOpenCoverPopsTheWindowUpUntilItPrinted) {
+    ASSERT_NO_FATAL_FAILURE(StartEnvironment(kPollMs));
+    const HostedWindow w = Initialize();
+    ASSERT_EQ(w.result, 0);
+    const ui::HWND main = w.main;
 
-bool PumpUntil(const std::function<bool()>& done) {
-    return Eventually([&] {
-        ui::PumpPending();
-        return done();
-    });
-}
-
-TEST(PopUpEndToEndTest, AnOwnJobBehindAnOpenCoverPopsTheWindowUpUntilItPrinted) {
-    ScopedScaledClock clock{0.01};
-    ServiceArgs args;
-    args.interval_ms = kPollMs;
-    Env env({SimPrinter(kQueue, {}, true)}, args);
-    ASSERT_TRUE(env.ok()) << env.why();
-    void* module = dlopen(
-        (std::filesystem::path(std::getenv("OV_TEST_BIN")) / "lib" / "libovsw27z.so").c_str(),
-        RTLD_NOW | RTLD_LOCAL);
-    ASSERT_TRUE(module) << dlerror();
-    const auto initialize =
-        reinterpret_cast<PFN_InitializeStatusWindowEx>(dlsym(module, "InitializeStatusWindowEx"));
-    const auto destroy =
-        reinterpret_cast<PFN_DestroyStatusWindow>(dlsym(module, "DestroyStatusWindow"));
-    ASSERT_TRUE(initialize && destroy);
-
-    static int host_value = 1;
-    ui::HWND main = 0;
-    ui::HWND pair[2] = {0, 0};
-    const ui::AccelTable* accelerators = nullptr;
-    std::uint32_t error = 0;
-    ASSERT_EQ(initialize(kQueue, 0, &host_value, &main, pair, &accelerators, &error), 0);
+    // The user works in another window: the pop-up must leave it the
+    // keyboard.
+    ui::WNDCLASS wc;
+    wc.name = u"OvswE2eUserWork";
+    wc.proc = ui::DefWindowProc;
+    ui::RegisterClass(wc);
+    const ui::HWND work =
+        ui::CreateWindowEx(0, wc.name, u"Letter", ui::WS_POPUP | ui::WS_CAPTION | ui::WS_VISIBLE, 0,
+                           0, 300, 200, 0, 0, 0);
+    ASSERT_TRUE(work);
+    ui::SetFocus(work);
 
     // The open cover alone (no job) keeps the window hidden.
-    const ui::HWND text = StatusText(main);
-    ASSERT_NE(text, 0u);
-    ASSERT_TRUE(PumpUntil([&] { return ui::GetWindowText(text) == u"Ready to print"; }));
-    ASSERT_TRUE(env.sim().Ctl(kQueue, {"cover", "front", "open"}));
-    ASSERT_TRUE(PumpUntil([&] { return ui::GetWindowText(text) != u"Ready to print"; }));
+    ASSERT_GE(PumpUntilStatusText(main, kReady), 0);
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"cover", "front", "open"}));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilNotReady(main));
     EXPECT_FALSE(ui::IsWindowVisible(main));
 
     const std::string user = LoginName();
     ASSERT_FALSE(user.empty());
-    ASSERT_TRUE(env.sim().Ctl(kQueue, {"queue", "add", user, "doc"}));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"queue", "add", user, "doc"}));
     EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(main); }))
         << "the window never popped up";
+    EXPECT_EQ(ui::GetActiveWindow(), work) << "the pop-up took the keyboard";
+    EXPECT_EQ(ui::GetFocus(), work);
+    ui::WindowSnapshot shot;
+    ASSERT_TRUE(ui::GetWindowSnapshot(main, &shot));
+    EXPECT_TRUE(shot.shown_inactive);
 
-    ASSERT_TRUE(env.sim().Ctl(kQueue, {"cover", "front", "close"}));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"cover", "front", "close"}));
     EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(main); }))
         << "the window stayed up after the job printed";
 
-    EXPECT_EQ(destroy(main), 0);
-    ui::MSG m;
-    while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
-        if (m.message == ui::WM_QUIT) break;
-    dlclose(module);
+    ui::DestroyWindow(work);
+    Destroy(main);
+}
+
+// Shown on the arrival of an own job ("PopUpCondition" 1): closed by the
+// user, the window stays closed while own jobs remain, through another job and
+// a change of the status; once the user's jobs are gone, the next one that
+// reaches the printer brings it back.
+TEST_F(PopUpEndToEndTest, AWindowTheUserClosedStaysClosedUntilTheUsersJobsAreGone) {
+    // Jobs take long enough to print that they stay in the printer's queue.
+    ASSERT_NO_FATAL_FAILURE(StartEnvironment(kPollMs, {"print_ms = 100000000"}));
+    ASSERT_NO_FATAL_FAILURE(SetPopUpSetting(u"PopUpCondition", 1));
+    const HostedWindow w = Initialize();
+    ASSERT_EQ(w.result, 0);
+    const ui::HWND main = w.main;
+    ASSERT_GE(PumpUntilStatusText(main, kReady), 0);
+    EXPECT_FALSE(ui::IsWindowVisible(main));
+
+    const std::string user = LoginName();
+    ASSERT_FALSE(user.empty());
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"queue", "add", user, "first"}));
+    ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(main); }))
+        << "the own job's arrival did not pop the window up";
+
+    // The user closes it with the close box.
+    ASSERT_TRUE(ui::input::CloseBox(main));
+    ui::PumpPending();
+    ASSERT_FALSE(ui::IsWindowVisible(main));
+
+    // Another own job and an error: the window stays closed.
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"queue", "add", user, "second"}));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"jam", "tray1"}));
+    ASSERT_GE(PumpUntilStatusText(main, u"Paper Jam has occurred at the Tray 1\n071-100"), 0)
+        << text::ToUtf8(
+               ui::GetWindowText(PageControl(main, ids::dlg::kStatusPage, ids::ctl::kStatusText)));
+    EXPECT_FALSE(ui::IsWindowVisible(main)) << "the window came back after the user closed it";
+
+    // The user's jobs are gone (seen by the service before the next one
+    // comes); the next own job brings the window back.
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"queue", "clear"}));
+    ASSERT_TRUE(PumpUntil([&] { return PrinterJobs() == 0; }));
+    EXPECT_FALSE(ui::IsWindowVisible(main));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"queue", "add", user, "third"}));
+    EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(main); }))
+        << "the next own job did not bring the window back";
+
+    Destroy(main);
 }
 
 }  // namespace

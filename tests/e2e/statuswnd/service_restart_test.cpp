@@ -11,35 +11,41 @@
 #include <vector>
 
 #include "statuswnd/messages.h"
+#include "tests/e2e/statuswnd/statuswnd_e2e_fixture.h"
 #include "tests/outside/srm/test_util.h"
 
-namespace ov::srm::testing {
+namespace ov::sw::e2e {
 namespace {
+
+using srm::kRefreshRequest;
+using srm::testing::Handle;
+using srm::testing::RecordingWindow;
 
 constexpr ui::UINT kCoverMessage = sw::VLM_VALUE_ERR_COVER_OPEN;
 
-class ServiceRestartTest : public SrmTest {
+// The service looks at the printer only when asked.
+constexpr std::uint32_t kNoPeriodicLook = ServiceArgs{}.interval_ms;
+
+class ServiceRestartTest : public StatusWindowE2eTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(env_.ok()) << env_.why(); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartEnvironment(kNoPeriodicLook)); }
 
     // Stops the service, checks that the library says so, starts it again.
     void RestartService(const Handle& h) {
-        env_.StopService();
+        env().StopService();
         std::uint8_t buf[24];
         std::uint32_t needed = 0;
         EXPECT_TRUE(Eventually([&] {
-            return env_.srm().GetPrinterStatusW(h.get(), u"CurrentStatus", buf, sizeof buf,
-                                                &needed) == OVSRM_NOT_CONNECTED;
+            return env().srm().GetPrinterStatusW(h.get(), u"CurrentStatus", buf, sizeof buf,
+                                                 &needed) == OVSRM_NOT_CONNECTED;
         }));
-        ASSERT_TRUE(env_.RestartService(ServiceArgs{}));
+        ASSERT_TRUE(env().RestartService(PollEvery(kNoPeriodicLook)));
     }
-
-    Env env_{{{"P1"}}};
 };
 
 TEST_F(ServiceRestartTest, AHandleGoesOnWithItsRegistrationsAndIds) {
-    const Srm& srm = env_.srm();
-    Handle h(srm, u"P1");
+    const srm::testing::Srm& srm = env().srm();
+    Handle h(srm, kQueueW);
     ASSERT_EQ(h.result(), OVSRM_OK);
     ASSERT_TRUE(h.RefreshAndWait());
     RecordingWindow w;
@@ -63,7 +69,7 @@ TEST_F(ServiceRestartTest, AHandleGoesOnWithItsRegistrationsAndIds) {
     // then each change as before.
     ASSERT_TRUE(w.WaitFor(kCoverMessage, 1));
     const int announced = w.Count(kCoverMessage);
-    ASSERT_TRUE(env_.sim().Ctl("P1", {"cover", "front", "open"}));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"cover", "front", "open"}));
     EXPECT_TRUE(h.RefreshAndWait());
     EXPECT_TRUE(w.WaitFor(kCoverMessage, announced + 1));
     EXPECT_EQ(w.Count(1042), 0);
@@ -73,15 +79,15 @@ TEST_F(ServiceRestartTest, AHandleGoesOnWithItsRegistrationsAndIds) {
     EXPECT_EQ(srm.KillNotificationMsg(h.get(), spare), OVSRM_BAD_ARGUMENT);
     EXPECT_EQ(srm.KillNotificationMsg(h.get(), reg), OVSRM_OK);
     const int before = w.Count(kCoverMessage);
-    ASSERT_TRUE(env_.sim().Ctl("P1", {"cover", "front", "close"}));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"cover", "front", "close"}));
     EXPECT_TRUE(h.RefreshAndWait());
     EXPECT_EQ(w.Count(kCoverMessage), before);
     EXPECT_EQ(srm.KillNotificationMsg(h.get(), reg), OVSRM_BAD_ARGUMENT);
 }
 
 TEST_F(ServiceRestartTest, AWindowThatMakesNoCallsHearsFromTheNewService) {
-    const Srm& srm = env_.srm();
-    Handle h(srm, u"P1");
+    const srm::testing::Srm& srm = env().srm();
+    Handle h(srm, kQueueW);
     ASSERT_EQ(h.result(), OVSRM_OK);
     ASSERT_TRUE(h.RefreshAndWait());
     RecordingWindow w;
@@ -95,14 +101,14 @@ TEST_F(ServiceRestartTest, AWindowThatMakesNoCallsHearsFromTheNewService) {
     RestartService(h);
     // No call on the handle from here on: the library connects by itself.
     ASSERT_TRUE(w.WaitFor(kCoverMessage, before + 1));
-    ASSERT_TRUE(env_.sim().Ctl("P1", {"cover", "front", "open"}));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"cover", "front", "open"}));
     ASSERT_EQ(srm.UpdatePrinterStatusW(h.get(), u"ErrCoverOpen"), OVSRM_OK);
     EXPECT_TRUE(w.WaitFor(kCoverMessage, before + 2));
 }
 
 TEST_F(ServiceRestartTest, RefreshIdsStayDistinctAcrossARestart) {
-    const Srm& srm = env_.srm();
-    Handle h(srm, u"P1");
+    const srm::testing::Srm& srm = env().srm();
+    Handle h(srm, kQueueW);
     ASSERT_EQ(h.result(), OVSRM_OK);
     RecordingWindow w;
     std::uint32_t id = 0;
@@ -125,4 +131,4 @@ TEST_F(ServiceRestartTest, RefreshIdsStayDistinctAcrossARestart) {
 }
 
 }  // namespace
-}  // namespace ov::srm::testing
+}  // namespace ov::sw::e2e

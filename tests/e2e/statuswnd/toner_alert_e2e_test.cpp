@@ -3,26 +3,22 @@
 // in the user's registry, and its ordering link starts the demo
 // environment's recording reordering program.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/clock/clock.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "resources/statuswnd_ids.h"
-#include "statuswnd/ovsw_api.h"
-#include "tests/outside/srm/support/srm_env.h"
+#include "tests/e2e/statuswnd/statuswnd_e2e_fixture.h"
 
 namespace ov::sw::e2e {
 
@@ -30,39 +26,7 @@ namespace ids = res::statuswnd;
 
 namespace {
 
-using srm::testing::Env;
-using srm::testing::Eventually;
-using srm::testing::ServiceArgs;
-using srm::testing::SimPrinter;
-
 constexpr std::uint32_t kPollMs = 100'000;
-constexpr char kQueue[] = "Office";
-constexpr char16_t kQueueW[] = u"Office";
-
-std::filesystem::path BuildDir() {
-    return std::getenv("OV_TEST_BIN");
-}
-
-class Library {
-  public:
-    Library() {
-        module_ = dlopen((BuildDir() / "lib" / "libovsw27z.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module_) return;
-        initialize = reinterpret_cast<PFN_InitializeStatusWindowEx>(
-            dlsym(module_, "InitializeStatusWindowEx"));
-        display = reinterpret_cast<PFN_DisplayStatusWindow>(dlsym(module_, "DisplayStatusWindow"));
-        destroy = reinterpret_cast<PFN_DestroyStatusWindow>(dlsym(module_, "DestroyStatusWindow"));
-    }
-    // The library stays loaded, as a host keeps it: the reordering program it
-    // started is reaped by a thread whose code is the library's.
-    bool ok() const { return initialize && display && destroy; }
-    PFN_InitializeStatusWindowEx initialize = nullptr;
-    PFN_DisplayStatusWindow display = nullptr;
-    PFN_DestroyStatusWindow destroy = nullptr;
-
-  private:
-    void* module_ = nullptr;
-};
 
 std::optional<std::uint32_t> Reminder() {
     reg::DWORD value = 0;
@@ -71,13 +35,6 @@ std::optional<std::uint32_t> Reminder() {
                        u"CraRemainToner", &value) != reg::ERROR_SUCCESS)
         return std::nullopt;
     return value;
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-    return Eventually([&] {
-        ui::PumpPending();
-        return done();
-    });
 }
 
 // The arguments of each call the recording reordering program logged.
@@ -94,31 +51,23 @@ std::vector<std::vector<std::string>> ReorderCalls(const std::filesystem::path& 
     return calls;
 }
 
-TEST(TonerAlertEndToEndTest, AlertAlreadyOrderedAndTheReorderingProgram) {
-    ScopedScaledClock clock{0.01};
-    ServiceArgs args;
-    args.interval_ms = kPollMs;
-    Env env({SimPrinter(kQueue, {}, true)}, args);
-    ASSERT_TRUE(env.ok()) << env.why();
-    Library lib;
-    ASSERT_TRUE(lib.ok()) << dlerror();
+using TonerAlertEndToEndTest = StatusWindowE2eTest;
 
-    static int host_value = 1;
-    ui::HWND main = 0;
-    ui::HWND pair[2] = {0, 0};
-    const ui::AccelTable* accelerators = nullptr;
-    std::uint32_t error = 0;
-    ASSERT_EQ(lib.initialize(kQueue, 0, &host_value, &main, pair, &accelerators, &error), 0);
-    const ui::HWND alert = pair[1];
+TEST_F(TonerAlertEndToEndTest, AlertAlreadyOrderedAndTheReorderingProgram) {
+    ASSERT_NO_FATAL_FAILURE(StartEnvironment(kPollMs));
+    const HostedWindow w = Initialize();
+    ASSERT_EQ(w.result, 0);
+    const ui::HWND main = w.main;
+    const ui::HWND alert = w.alert;
     ASSERT_NE(alert, 0u);
-    ASSERT_EQ(lib.display(main, OVSW_SHOW_REQUESTED), 0);
+    ASSERT_EQ(lib().display(main, OVSW_SHOW_REQUESTED), 0);
     ui::PumpPending();
     ASSERT_TRUE(ui::IsWindowVisible(main));
     EXPECT_FALSE(ui::IsWindowVisible(alert));
 
     // Black falls to 18 %: the alert opens after the service's next look.
     const std::uint64_t start = SystemClock().NowMs();
-    ASSERT_TRUE(env.sim().Ctl(kQueue, {"toner", "black", "18"}));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"toner", "black", "18"}));
     ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(alert); })) << "the alert never opened";
     EXPECT_LT(SystemClock().NowMs() - start, srm::testing::ShownAfterTheNextLookWithin(kPollMs));
     EXPECT_EQ(Reminder(), 0x01000000u);
@@ -130,7 +79,7 @@ TEST(TonerAlertEndToEndTest, AlertAlreadyOrderedAndTheReorderingProgram) {
         if (ui::GetClassName(child).starts_with(u"LinkBtnWnd")) link = child;
     ASSERT_NE(link, 0u);
     ui::SendMessage(link, ui::WM_KEYDOWN, ui::VK_RETURN);
-    const auto log = env.root() / "data" / "reorder.log";
+    const auto log = env().root() / "data" / "reorder.log";
     // The program writes its record a line at a time: wait for all of it.
     ASSERT_TRUE(Eventually([&] {
         const auto calls = ReorderCalls(log);
@@ -146,7 +95,7 @@ TEST(TonerAlertEndToEndTest, AlertAlreadyOrderedAndTheReorderingProgram) {
               std::string::npos)
         << joined.str();
     // The record is named by the printer's service tag, as the service reads it.
-    srm::testing::Handle handle(env.srm(), kQueueW);
+    srm::testing::Handle handle(env().srm(), kQueueW);
     std::vector<std::uint8_t> tag_bytes;
     ASSERT_EQ(handle.Read(u"ServiceTag", &tag_bytes), OVSRM_OK);
     std::u16string tag;
@@ -170,15 +119,12 @@ TEST(TonerAlertEndToEndTest, AlertAlreadyOrderedAndTheReorderingProgram) {
     ui::PumpPending();
     EXPECT_FALSE(ui::IsWindowVisible(alert));
     EXPECT_EQ(Reminder(), 0x81000000u);
-    ASSERT_TRUE(env.sim().Ctl(kQueue, {"toner", "black", "10"}));
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"toner", "black", "10"}));
     EXPECT_TRUE(PumpUntil([&] { return Reminder() == 0x82000000u; }))
         << std::hex << Reminder().value_or(0);
     EXPECT_FALSE(ui::IsWindowVisible(alert));
 
-    EXPECT_EQ(lib.destroy(main), 0);
-    ui::MSG m;
-    while (ui::PeekMessage(&m, 0, 0, 0, ui::PM_REMOVE))
-        if (m.message == ui::WM_QUIT) break;
+    Destroy(main);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/res/res.h"
 #include "platform/text/text.h"
+#include "platform/ui/backend.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/input.h"
@@ -430,6 +431,41 @@ TEST_F(DisplayTest, AutomaticShowingUsesTheBottomRightCorner) {
     EXPECT_EQ(r.bottom, work.bottom);
     EXPECT_EQ(SavedValue(kPrinterW, u"PSWPosX"), r.left);
     EXPECT_EQ(SavedValue(kPrinterW, u"PSWPosY"), r.top);
+}
+
+// The rules show the window while the user works in another one: it must
+// not take the keyboard from there. A show the user asked for activates it.
+TEST_F(DisplayTest, AnAutomaticShowLeavesTheKeyboardWithTheUsersWindow) {
+    ServeReadyPrinter();
+    ui::WNDCLASS wc;
+    wc.name = u"OvswUserWork";
+    wc.proc = ui::DefWindowProc;
+    ui::RegisterClass(wc);
+    const ui::HWND work =
+        ui::CreateWindowEx(0, wc.name, u"Letter", ui::WS_POPUP | ui::WS_CAPTION | ui::WS_VISIBLE, 0,
+                           0, 300, 200, 0, 0, 0);
+    ASSERT_TRUE(work);
+    ui::SetFocus(work);
+    ASSERT_EQ(ui::GetActiveWindow(), work);
+    const StatusWindowHandles h = Initialize();
+    ASSERT_EQ(h.result, 0);
+
+    ASSERT_EQ(display_(h.main, 0), 0);
+    Pump();
+    EXPECT_TRUE(ui::IsWindowVisible(h.main));
+    EXPECT_EQ(ui::GetActiveWindow(), work);
+    EXPECT_EQ(ui::GetForegroundWindow(), work);
+    EXPECT_EQ(ui::GetFocus(), work);
+    ui::WindowSnapshot shot;
+    ASSERT_TRUE(ui::GetWindowSnapshot(h.main, &shot));
+    EXPECT_TRUE(shot.shown_inactive) << "the desktop would activate it";
+
+    ASSERT_EQ(display_(h.main, 1), 0);
+    Pump();
+    EXPECT_EQ(ui::GetActiveWindow(), h.main);
+    ASSERT_TRUE(ui::GetWindowSnapshot(h.main, &shot));
+    EXPECT_FALSE(shot.shown_inactive);
+    ui::DestroyWindow(work);
 }
 
 TEST_F(DisplayTest, AUserWithoutAuthoritySeesNothingAndAShownWindowIsHidden) {

@@ -131,5 +131,59 @@ TEST_F(HelpTest, HelpThatCannotBeOpenedTellsTheUser) {
     Destroy(h.main);
 }
 
+// The desktop's opener finds no browser and ends with a failure after the
+// help or guide was handed over: the user is told, once, on the window's
+// thread. An opener that ends well says nothing; one that fails after the
+// window is gone tells nobody.
+TEST_F(HelpTest, AnOpenerThatFailsAfterItStartedTellsTheUser) {
+    const std::filesystem::path help = guide_.parent_path() / "help";
+    std::filesystem::create_directories(help / "OVSW27E.CHM");
+    ASSERT_EQ(reg::WriteString(*registry_, reg::HKEY_LOCAL_MACHINE,
+                               std::u16string(u"Software\\Orvo\\Vigilor\\Printers\\") + kDriver,
+                               u"HELPPATH", help.u16string() + u"/"),
+              reg::ERROR_SUCCESS);
+    struct Case {
+        const char* name;
+        bool guide;
+        int exit_code;
+        bool destroy_first;
+        const char16_t* told;  // the start of the message, or null for none
+    };
+    const Case cases[] = {
+        {"help, no browser", false, 3, false, u"The help could not be opened:"},
+        {"guide, no browser", true, 4, false, u"The User's Guide could not be opened:"},
+        {"guide shown", true, 0, false, nullptr},
+        {"window gone first", true, 3, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = shell_->HelpCalls().size();
+        const StatusWindowHandles h = Initialize();
+        ASSERT_EQ(h.result, 0);
+        ui::msgbox::ClearRecords();
+        if (c.guide)
+            Command(h.main, ids::ctl::kShowMeHow);
+        else
+            ui::SendMessage(h.main, VLM_STATUS_WINDOW_HELP);
+        const auto calls = shell_->HelpCalls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_TRUE(ui::msgbox::Records().empty()) << "told before the opener ended";
+        if (c.destroy_first) Destroy(h.main);
+        calls.back().opener.FinishFake(c.exit_code);
+        if (c.told) {
+            ASSERT_TRUE(PumpUntil([] { return !ui::msgbox::Records().empty(); }));
+            const auto boxes = ui::msgbox::Records();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].text.starts_with(c.told));
+            EXPECT_NE(boxes[0].text.find(c.guide ? guide_.u16string() : u"OVSW27E.CHM"),
+                      std::u16string::npos);
+        }
+        // The window's end stops the watch: nothing is posted after it.
+        if (!c.destroy_first) Destroy(h.main);
+        Pump();
+        EXPECT_EQ(ui::msgbox::Records().size(), c.told ? 1u : 0u);
+    }
+}
+
 }  // namespace
 }  // namespace ov::sw::testing

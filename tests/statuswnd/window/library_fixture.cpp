@@ -1,6 +1,8 @@
 #include "tests/statuswnd/window/library_fixture.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/spooler/spooler.h"
 #include "platform/text/text.h"
@@ -183,6 +185,16 @@ std::vector<ui::MSG> StatusWindowLibraryTest::Pump(ui::HWND hwnd) {
     ui::PumpPending();
     ui::SetThreadMessageFilter({});
     return taken;
+}
+
+bool StatusWindowLibraryTest::PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return done();
+        ui::PumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 void StatusWindowLibraryTest::Destroy(ui::HWND main) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,6 +86,9 @@ class StatusWindowLibraryTest : public ::testing::Test {
     // Runs what is pending on this thread; returns the messages taken from the
     // queue for `hwnd` on the way (all windows when 0).
     std::vector<ui::MSG> Pump(ui::HWND hwnd = 0);
+    // Pumps this thread until `done` holds, within a bound of real time that
+    // only guards against a hang; false when it never held.
+    bool PumpUntil(const std::function<bool()>& done);
     // Destroys a window the test made and takes the quit message it leaves.
     void Destroy(ui::HWND main);
 

@@ -80,9 +80,11 @@ class FrameView final : public QWidget, public View {
         if (changes & (kChangeColors | kChangeDrawing | kChangeRedraw)) client_->update();
         if (changes & kChangeVisible) ApplyVisible();
         // A full update (creation, or after a user action) keeps the order.
+        // A window shown without activation is raised but leaves the focus
+        // where the user has it.
         if (changes != kAllChanges && (changes & kChangeActivation) && s.visible) {
             raise();
-            if (top_level()) activateWindow();
+            if (top_level() && !s.shown_inactive) activateWindow();
         }
         applying_ = false;
     }
@@ -312,6 +314,7 @@ class FrameView final : public QWidget, public View {
             return;
         }
         if (!isVisible()) SetTransientParent();
+        setAttribute(Qt::WA_ShowWithoutActivating, state_.shown_inactive);
         if (state_.minimized) {
             if (!isMinimized()) showMinimized();
         } else if (isMinimized()) {

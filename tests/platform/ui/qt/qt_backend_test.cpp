@@ -784,6 +784,48 @@ control static 1200 5 5 80 10 text="Page"
 // The desktop decides whether there is a notification area; the offscreen
 // platform has none, and the call must say so rather than keep an icon that
 // nobody sees.
+// A window shown without activation asks the desktop not to activate it
+// either; a window shown the ordinary way, or activated later, is activated.
+TEST_F(QtBackendTest, AWindowShownWithoutActivationLeavesTheDesktopsFocusAlone) {
+    WNDCLASS wc;
+    wc.name = u"QtShownQuietly";
+    ASSERT_NE(RegisterClass(wc), 0);
+    // The widget of `hwnd` once it shows as `visible`; null when it never did.
+    auto shown = [](HWND hwnd, bool visible = true) {
+        for (int i = 0; i < 1000; ++i) {
+            PumpPending();
+            QCoreApplication::processEvents();
+            if (QWidget* w = WidgetOf(hwnd); w && w->isVisible() == visible) return w;
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    const HWND quiet =
+        CreateWindow(u"QtShownQuietly", u"", WS_POPUP | WS_CAPTION, 0, 0, 120, 80, 0, 0);
+    ShowWindow(quiet, SW_SHOWNOACTIVATE);
+    QWidget* w = shown(quiet);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    const HWND ordinary =
+        CreateWindow(u"QtShownQuietly", u"", WS_POPUP | WS_CAPTION, 0, 0, 120, 80, 0, 0);
+    ShowWindow(ordinary, SW_SHOW);
+    QWidget* o = shown(ordinary);
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    // Hidden and shown again after the user activated it: an ordinary show.
+    SetActiveWindow(quiet);
+    ShowWindow(quiet, SW_HIDE);
+    ASSERT_NE(shown(quiet, false), nullptr);
+    ShowWindow(quiet, SW_SHOW);
+    w = shown(quiet);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->testAttribute(Qt::WA_ShowWithoutActivating));
+    DestroyWindow(quiet);
+    DestroyWindow(ordinary);
+    UnregisterClass(u"QtShownQuietly");
+}
+
 TEST_F(QtBackendTest, WithoutANotificationAreaNoIconIsAdded) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "this desktop has a notification area";
