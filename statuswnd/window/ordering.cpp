@@ -120,11 +120,6 @@ ui::MonitorInfo MonitorNearest(ui::HWND hwnd) {
 
 void ShowAlert(StatusWindowContext& ctx) {
     if (!ctx.alert) return;
-    // The alert takes the keyboard from the status window only (the user is
-    // looking at it, or has just asked for it). Opened by the rules while the
-    // user works in another window, it appears without taking the keyboard.
-    const ui::HWND foreground = ui::GetForegroundWindow();
-    const bool activate = foreground != 0 && (foreground == ctx.main || foreground == ctx.alert);
     if (!ui::IsWindowVisible(ctx.alert)) {
         ui::RECT r{};
         ui::GetWindowRect(ctx.alert, &r);
@@ -133,11 +128,10 @@ void ShowAlert(StatusWindowContext& ctx) {
         ui::SetWindowPos(ctx.alert, ui::HWND_TOP, at.x, at.y, 0, 0,
                          ui::SWP_NOSIZE | ui::SWP_NOZORDER);
         RepaintAlertIcon(ctx);
-        ui::ShowWindow(ctx.alert, activate ? ui::SW_SHOW : ui::SW_SHOWNA);
+        ui::ShowWindow(ctx.alert, ui::SW_SHOW);
     }
-    if (activate) ui::SetForegroundWindow(ctx.alert);
-    ui::SetWindowPos(ctx.alert, ui::HWND_TOP, 0, 0, 0, 0,
-                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | (activate ? 0 : ui::SWP_NOACTIVATE));
+    ui::SetForegroundWindow(ctx.alert);
+    ui::SetWindowPos(ctx.alert, ui::HWND_TOP, 0, 0, 0, 0, ui::SWP_NOMOVE | ui::SWP_NOSIZE);
 }
 
 // A window laid out for the ordering page may reach below its monitor's work

@@ -106,35 +106,6 @@ TEST_F(TonerAlertTest, OpensWhenShownAndAlreadyOrderedKeepsItQuiet) {
     Destroy(h.main);
 }
 
-// The alert opened along with an automatic show leaves the keyboard with the
-// window the user works in; opened with a show the user asked for, it takes it.
-TEST_F(TonerAlertTest, TheAlertTakesTheKeyboardOnlyWhenTheUserAskedForTheWindow) {
-    ui::WNDCLASS wc;
-    wc.name = u"OvswAlertUserWork";
-    wc.proc = ui::DefWindowProc;
-    ui::RegisterClass(wc);
-    const ui::HWND work =
-        ui::CreateWindowEx(0, wc.name, u"Letter", ui::WS_POPUP | ui::WS_CAPTION | ui::WS_VISIBLE, 0,
-                           0, 300, 200, 0, 0, 0);
-    ASSERT_TRUE(work);
-    // Each round a new level, which alerts again.
-    for (const auto& [kind, black] : {std::pair{0, 18}, std::pair{1, 10}}) {
-        SCOPED_TRACE(kind);
-        Serve(ValueId::TonerRemain, Toner(black, 50, 50, 50));
-        ui::SetFocus(work);
-        const StatusWindowHandles h = Initialize();
-        ASSERT_EQ(h.result, 0);
-        ASSERT_EQ(display_(h.main, kind), 0);
-        Pump();
-        EXPECT_TRUE(ui::IsWindowVisible(h.pair[1]));
-        const ui::HWND active = kind == 0 ? work : h.pair[1];
-        EXPECT_EQ(ui::GetActiveWindow(), active);
-        EXPECT_EQ(ui::GetForegroundWindow(), active);
-        Destroy(h.main);
-    }
-    ui::DestroyWindow(work);
-}
-
 TEST_F(TonerAlertTest, TonerNeverReadRaisesNoAlert) {
     const StatusWindowHandles h = Initialize();
     ASSERT_EQ(display_(h.main, 1), 0);
