@@ -781,21 +781,24 @@ int DisplayStatusWindow(ui::HWND main_window, int kind) {
         ui::ShowWindow(ctx.main, ui::SW_RESTORE);
         SelectFirstTab(ctx);
     } else if (ctx.show_minimized) {
-        // The rules show the window by themselves while the user works on
-        // something else: it appears without taking the keyboard focus.
+        // Shown minimised, the window only appears in the task bar: it leaves
+        // the keyboard with the window the user works in.
         ui::ShowWindow(ctx.main, ui::SW_SHOWMINNOACTIVE);
     } else {
         const ui::POINT corner =
             BottomRightIn(ui::GetPrimaryMonitor().work_area, ui::SIZE{ctx.width, ctx.height});
-        if (ui::IsIconic(ctx.main)) ui::ShowWindow(ctx.main, ui::SW_SHOWNOACTIVATE);
+        if (ui::IsIconic(ctx.main)) ui::ShowWindow(ctx.main, ui::SW_RESTORE);
         ui::SetWindowPos(ctx.main, ui::HWND_TOP, corner.x, corner.y, 0, 0,
                          ui::SWP_NOSIZE | ui::SWP_NOZORDER | ui::SWP_NOACTIVATE);
-        ui::ShowWindow(ctx.main, ui::SW_SHOWNOACTIVATE);
+        ui::ShowWindow(ctx.main, ui::SW_RESTORE);
+        BringToForeground(ctx.main);
         SelectFirstTab(ctx);
     }
-    // On top of the other windows; activated only when the user asked.
+    // On top of the other windows; a minimised pop-up leaves the keyboard
+    // where it is.
     ui::SetWindowPos(ctx.main, ui::HWND_TOP, 0, 0, 0, 0,
-                     ui::SWP_NOMOVE | ui::SWP_NOSIZE | (requested ? 0 : ui::SWP_NOACTIVATE));
+                     ui::SWP_NOMOVE | ui::SWP_NOSIZE |
+                         (!requested && ctx.show_minimized ? ui::SWP_NOACTIVATE : 0));
     EvaluateTonerAlert(ctx, AlertMode::kShow);
     return 0;
 }

@@ -46,18 +46,6 @@ TEST_F(PopUpEndToEndTest, AnOwnJobBehindAnOpenCoverPopsTheWindowUpUntilItPrinted
     ASSERT_EQ(w.result, 0);
     const ui::HWND main = w.main;
 
-    // The user works in another window: the pop-up must leave it the
-    // keyboard.
-    ui::WNDCLASS wc;
-    wc.name = u"OvswE2eUserWork";
-    wc.proc = ui::DefWindowProc;
-    ui::RegisterClass(wc);
-    const ui::HWND work =
-        ui::CreateWindowEx(0, wc.name, u"Letter", ui::WS_POPUP | ui::WS_CAPTION | ui::WS_VISIBLE, 0,
-                           0, 300, 200, 0, 0, 0);
-    ASSERT_TRUE(work);
-    ui::SetFocus(work);
-
     // The open cover alone (no job) keeps the window hidden.
     ASSERT_GE(PumpUntilStatusText(main, kReady), 0);
     ASSERT_TRUE(env().sim().Ctl(kQueue, {"cover", "front", "open"}));
@@ -69,15 +57,45 @@ TEST_F(PopUpEndToEndTest, AnOwnJobBehindAnOpenCoverPopsTheWindowUpUntilItPrinted
     ASSERT_TRUE(env().sim().Ctl(kQueue, {"queue", "add", user, "doc"}));
     EXPECT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(main); }))
         << "the window never popped up";
-    EXPECT_EQ(ui::GetActiveWindow(), work) << "the pop-up took the keyboard";
-    EXPECT_EQ(ui::GetFocus(), work);
-    ui::WindowSnapshot shot;
-    ASSERT_TRUE(ui::GetWindowSnapshot(main, &shot));
-    EXPECT_TRUE(shot.shown_inactive);
 
     ASSERT_TRUE(env().sim().Ctl(kQueue, {"cover", "front", "close"}));
     EXPECT_TRUE(PumpUntil([&] { return !ui::IsWindowVisible(main); }))
         << "the window stayed up after the job printed";
+
+    Destroy(main);
+}
+
+// Shown minimised on the arrival of an own job ("PopUpCondition" 2): the
+// window appears in the task bar and the user's window keeps the keyboard.
+TEST_F(PopUpEndToEndTest, AMinimisedPopUpLeavesTheKeyboardWithTheUsersWindow) {
+    ASSERT_NO_FATAL_FAILURE(StartEnvironment(kPollMs, {"print_ms = 100000000"}));
+    ASSERT_NO_FATAL_FAILURE(SetPopUpSetting(u"PopUpCondition", 2));
+    const HostedWindow w = Initialize();
+    ASSERT_EQ(w.result, 0);
+    const ui::HWND main = w.main;
+    ASSERT_GE(PumpUntilStatusText(main, kReady), 0);
+
+    ui::WNDCLASS wc;
+    wc.name = u"OvswE2eUserWork";
+    wc.proc = ui::DefWindowProc;
+    ui::RegisterClass(wc);
+    const ui::HWND work =
+        ui::CreateWindowEx(0, wc.name, u"Letter", ui::WS_POPUP | ui::WS_CAPTION | ui::WS_VISIBLE, 0,
+                           0, 300, 200, 0, 0, 0);
+    ASSERT_TRUE(work);
+    ui::SetFocus(work);
+
+    const std::string user = LoginName();
+    ASSERT_FALSE(user.empty());
+    ASSERT_TRUE(env().sim().Ctl(kQueue, {"queue", "add", user, "doc"}));
+    ASSERT_TRUE(PumpUntil([&] { return ui::IsWindowVisible(main); }))
+        << "the own job's arrival did not pop the window up";
+    EXPECT_TRUE(ui::IsIconic(main));
+    EXPECT_EQ(ui::GetActiveWindow(), work) << "the minimised pop-up took the keyboard";
+    EXPECT_EQ(ui::GetFocus(), work);
+    ui::WindowSnapshot shot;
+    ASSERT_TRUE(ui::GetWindowSnapshot(main, &shot));
+    EXPECT_TRUE(shot.shown_inactive) << "the desktop would activate it";
 
     ui::DestroyWindow(work);
     Destroy(main);

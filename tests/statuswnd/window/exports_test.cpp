@@ -433,9 +433,9 @@ TEST_F(DisplayTest, AutomaticShowingUsesTheBottomRightCorner) {
     EXPECT_EQ(SavedValue(kPrinterW, u"PSWPosY"), r.top);
 }
 
-// The rules show the window while the user works in another one: it must
-// not take the keyboard from there. A show the user asked for activates it.
-TEST_F(DisplayTest, AnAutomaticShowLeavesTheKeyboardWithTheUsersWindow) {
+// An automatic show at the corner brings the window to the foreground, as
+// one the user asked for does.
+TEST_F(DisplayTest, EveryShowAtTheCornerOrOnRequestTakesTheForeground) {
     ServeReadyPrinter();
     ui::WNDCLASS wc;
     wc.name = u"OvswUserWork";
@@ -445,26 +445,21 @@ TEST_F(DisplayTest, AnAutomaticShowLeavesTheKeyboardWithTheUsersWindow) {
         ui::CreateWindowEx(0, wc.name, u"Letter", ui::WS_POPUP | ui::WS_CAPTION | ui::WS_VISIBLE, 0,
                            0, 300, 200, 0, 0, 0);
     ASSERT_TRUE(work);
-    ui::SetFocus(work);
-    ASSERT_EQ(ui::GetActiveWindow(), work);
-    const StatusWindowHandles h = Initialize();
-    ASSERT_EQ(h.result, 0);
-
-    ASSERT_EQ(display_(h.main, 0), 0);
-    Pump();
-    EXPECT_TRUE(ui::IsWindowVisible(h.main));
-    EXPECT_EQ(ui::GetActiveWindow(), work);
-    EXPECT_EQ(ui::GetForegroundWindow(), work);
-    EXPECT_EQ(ui::GetFocus(), work);
-    ui::WindowSnapshot shot;
-    ASSERT_TRUE(ui::GetWindowSnapshot(h.main, &shot));
-    EXPECT_TRUE(shot.shown_inactive) << "the desktop would activate it";
-
-    ASSERT_EQ(display_(h.main, 1), 0);
-    Pump();
-    EXPECT_EQ(ui::GetActiveWindow(), h.main);
-    ASSERT_TRUE(ui::GetWindowSnapshot(h.main, &shot));
-    EXPECT_FALSE(shot.shown_inactive);
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        ui::SetForegroundWindow(work);
+        ASSERT_EQ(ui::GetForegroundWindow(), work);
+        const StatusWindowHandles h = Initialize();
+        ASSERT_EQ(h.result, 0);
+        ASSERT_EQ(display_(h.main, kind), 0);
+        Pump();
+        EXPECT_TRUE(ui::IsWindowVisible(h.main));
+        EXPECT_EQ(ui::GetForegroundWindow(), h.main);
+        ui::WindowSnapshot shot;
+        ASSERT_TRUE(ui::GetWindowSnapshot(h.main, &shot));
+        EXPECT_FALSE(shot.shown_inactive);
+        Destroy(h.main);
+    }
     ui::DestroyWindow(work);
 }
 
