@@ -227,7 +227,7 @@ class FrameView final : public QWidget, public View {
         const int bar = ScrollBarWidth();
         if (vbar_ && bar > 0) {
             vbar_->setGeometry(client.right() + 1 - bar, client.top(), bar, client.height());
-            vbar_->show();
+            vbar_->setVisible(vbar_->maximum() > vbar_->minimum());
             vbar_->raise();
         }
     }
@@ -291,7 +291,10 @@ class FrameView final : public QWidget, public View {
         vbar_->setPageStep(std::max(1, page));
         vbar_->setSingleStep(1);
         if (!vbar_->isSliderDown()) vbar_->setValue(si.nPos);
+        // As on the desktop the design comes from, a bar with nothing to
+        // scroll is not drawn at all (its place stays free).
         vbar_->setEnabled(max > si.nMin);
+        vbar_->setVisible(max > si.nMin && ScrollBarWidth() > 0);
     }
 
     void ApplyIcons() {

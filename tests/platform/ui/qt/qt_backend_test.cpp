@@ -774,8 +774,17 @@ control static 1200 5 5 80 10 text="Page"
             "the page was asked to scroll", [&] { return !page_scrolls.empty(); },
             [&] {
                 EXPECT_EQ(page_scrolls.front(), SB_LINEDOWN);
-                EndDialog(dialog_, IDOK);
-            });
+                // Content that fits: no bar is drawn.
+                SCROLLINFO si;
+                si.fMask = SIF_RANGE | SIF_PAGE;
+                si.nMin = 0;
+                si.nMax = 15;
+                si.nPage = 20;
+                SetScrollInfo(page, SB_VERT, si);
+            })
+        .Then(
+            "a bar with nothing to scroll is hidden", [&] { return !vbar->isVisible(); },
+            [&] { EndDialog(dialog_, IDOK); });
     script.Start([this] { Abort(); });
 
     EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, proc), IDOK);
