@@ -1,7 +1,8 @@
 // vantrel-cli end to end: the program runs on queues of simulated printers
 // through the status service and the status manager library, as a user or a
 // script runs it. One environment serves the whole suite: P1 with every
-// option, P2 without Tray 2, P3 with a locked panel. The clock runs scaled in
+// option, P2 without Tray 2 (nor the banner sheets, which need it), P3
+// with a locked panel. The clock runs scaled in
 // the programs, so the engine's waits pass quickly.
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -117,6 +119,7 @@ class CliE2eTest : public ::testing::Test {
         Lines locked = quick;
         locked.push_back("panel_password = 1234");
         locked.push_back("panel_lock = on");
+        locked.push_back("panel_auth = printer");
         env_ = std::make_unique<srm::testing::Env>(
             std::vector<srm::testing::SimPrinter>{{"P1", quick}, {"P2", no_tray2}, {"P3", locked}});
     }
@@ -248,8 +251,11 @@ TEST_F(CliE2eTest, ExportFromOnePrinterImportsIntoOneWithoutTray2) {
     EXPECT_TRUE(said("POWERSAVETIME: applied")) << r.out;
     EXPECT_TRUE(said("IWALBPAPER_DSTY: applied")) << r.out;
     EXPECT_TRUE(said("IWAINTRAY1MEDIA: unchanged")) << r.out;
-    for (const char* tray2 : {"IWAINTRAY2MEDIA", "INTRAY2SIZE", "IWATRAY2POP"})
-        EXPECT_TRUE(said(std::string(tray2) + ": skipped (not offered by this printer)")) << r.out;
+    // Tray 2's own settings and the banner sheets, which need Tray 2.
+    const Lines tray2_only = {"IWAINTRAY2MEDIA", "INTRAY2SIZE", "IWATRAY2POP", "IWACBANNER",
+                              "IWABANNERTRAY"};
+    for (const std::string& tray2 : tray2_only)
+        EXPECT_TRUE(said(tray2 + ": skipped (not offered by this printer)")) << r.out;
     EXPECT_EQ(Setting("P2", "POWERSAVETIME"), "7");
     EXPECT_EQ(Setting("P2", "IWALBPAPER_DSTY"), "LIGHT");
 
@@ -257,7 +263,10 @@ TEST_F(CliE2eTest, ExportFromOnePrinterImportsIntoOneWithoutTray2) {
     const Result again = RunCli({"export", "P2", "--quiet"});
     Lines p1, p2;
     for (const std::string& l : SplitLines(exported.out))
-        if (!l.starts_with("#") && !Has(l, "TRAY2")) p1.push_back(l);
+        if (!l.starts_with("#") &&
+            std::none_of(tray2_only.begin(), tray2_only.end(),
+                         [&](const std::string& n) { return l.starts_with(n + "="); }))
+            p1.push_back(l);
     for (const std::string& l : SplitLines(again.out))
         if (!l.starts_with("#")) p2.push_back(l);
     EXPECT_EQ(p1, p2);
