@@ -239,6 +239,11 @@ class Run {
             }
         int status = kExitOk;
         for (PageView* view : touched) {
+            for (const auto& [s, value] : changes)
+                if (view == Page(*s)) {
+                    Progress(str::kCliApplying, s->page_title);
+                    break;
+                }
             const ApplyOutcome o = session_.Apply(*view);
             ShowMessages();
             status = std::max(status, StatusOf(o));

@@ -444,9 +444,12 @@ ApplyOutcome Session::Apply(PageView& view) {
     std::vector<ui::msgbox::Record> records = ui::msgbox::Records();
     // Forget the answers not used (and keep the boxes for TakeMessages).
     ui::msgbox::ResetForTesting();
+    // The restart question was answered as asked on the command line; it is
+    // no message for the user.
+    const std::u16string question = Text(ids::str::kAskRestart);
     std::vector<std::u16string> shown;
     for (std::size_t i = boxes_before; i < records.size(); ++i)
-        shown.push_back(records[i].text);
+        if (records[i].text != question) shown.push_back(records[i].text);
     held_.insert(held_.end(), shown.begin(), shown.end());
     boxes_seen_ = 0;
     if (!h) return ApplyOutcome::kFailed;

@@ -295,5 +295,18 @@ TEST_F(CliE2eTest, AFaultyFileIsRefusedWithItsLineBeforeAnythingIsSent) {
     EXPECT_EQ(Defaults("P2").size(), before);
 }
 
+TEST_F(CliE2eTest, APrinterThatStopsAnsweringLeavesAReport) {
+    const fs::path file = env_->root() / "some.settings";
+    std::ofstream(file) << "VANTREL-SETTINGS 1\nIWANMPAPER_DSTY=LIGHT\nPOWERSAVETIME=9\n";
+    Ctl("P2", {"power", "off"});
+    const Result r = RunCli({"import", "P2", file.string(), "--quiet"});
+    Ctl("P2", {"power", "on"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(SplitLines(r.out),
+              (Lines{"IWANMPAPER_DSTY: not applied (the printer stopped answering)",
+                     "POWERSAVETIME: not applied (the printer stopped answering)"}));
+    EXPECT_FALSE(r.err.empty());
+}
+
 }  // namespace
 }  // namespace ov::e2e
