@@ -71,6 +71,10 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
         out.command = Command::kExport;
     else if (c == "import")
         out.command = Command::kImport;
+    else if (c == "report")
+        out.command = Command::kReport;
+    else if (c == "check")
+        out.command = Command::kCheck;
     else {
         bad = c;
         return std::nullopt;
@@ -82,7 +86,9 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
     const bool fits = (out.command == Command::kList && n == 0) || out.command == Command::kGet ||
                       (out.command == Command::kSet && n > 0) ||
                       (out.command == Command::kExport && n == 0) ||
-                      (out.command == Command::kImport && n == 1);
+                      ((out.command == Command::kImport || out.command == Command::kReport ||
+                        out.command == Command::kCheck) &&
+                       n == 1);
     if (!fits) {
         bad = n > 0 ? out.operands.back() : c;
         return std::nullopt;

@@ -6,6 +6,8 @@
 //   vantrel-cli set QUEUE SETTING=VALUE... [--restart=now|later|never] [--password-fd N]
 //   vantrel-cli export QUEUE
 //   vantrel-cli import QUEUE FILE [--dry-run] [--with-network] [--restart=...] [--password-fd N]
+//   vantrel-cli report QUEUE NAME
+//   vantrel-cli check QUEUE NAME [--password-fd N]
 //
 // and --quiet everywhere. Options may stand anywhere after the command.
 
@@ -17,7 +19,7 @@
 
 namespace ov::cli {
 
-enum class Command { kList, kGet, kSet, kExport, kImport };
+enum class Command { kList, kGet, kSet, kExport, kImport, kReport, kCheck };
 
 // Exit statuses.
 enum ExitStatus : int {
@@ -31,7 +33,7 @@ enum ExitStatus : int {
 struct Arguments {
     Command command = Command::kGet;
     std::string queue;
-    std::vector<std::string> operands;  // settings, SETTING=VALUE pairs or the file
+    std::vector<std::string> operands;  // settings, SETTING=VALUE pairs, the file or the name
     bool raw = false;
     bool json = false;
     bool quiet = false;

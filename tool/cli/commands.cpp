@@ -9,6 +9,7 @@
 
 #include "platform/text/text.h"
 #include "resources/vantrel_ids.h"
+#include "tool/cli/actions.h"
 #include "tool/cli/settings_file.h"
 
 namespace ov::cli {
@@ -64,6 +65,10 @@ class Run {
                 return Export();
             case Command::kImport:
                 return Import();
+            case Command::kReport:
+                return Action(Reports());
+            case Command::kCheck:
+                return Action(Checks());
         }
         return kExitBadInput;
     }
@@ -357,6 +362,36 @@ class Run {
             status = std::max(status, StatusOf(o));
         }
         return status;
+    }
+
+    // A report or a diagnosis function: its page's button, and what the
+    // page then shows as its result.
+    int Action(const std::vector<CliAction>& actions) {
+        const std::u16string name = text::FromUtf8(args_.operands.at(0));
+        const CliAction* a = FindAction(actions, name);
+        if (!a) {
+            std::vector<std::u16string> names;
+            for (const CliAction& known : actions)
+                names.push_back(known.name);
+            Error(text::Format(T(str::kCliUnknownName), {name, Join(names)}));
+            return kExitBadInput;
+        }
+        if (!read_.contains(a->page)) Progress(str::kCliReading, a->page_title);
+        read_[a->page] = true;
+        PageView* view = session_.Read(a->page);
+        ShowMessages();
+        if (!view) return kExitNoPrinter;
+        Progress(str::kCliRunning, a->page_title);
+        const ApplyOutcome o = session_.Press(*view, a->button);
+        ShowMessages();
+        if (o == ApplyOutcome::kNothingToDo) {
+            // The page keeps the button disabled: the printer does not offer it.
+            Error(text::Format(T(str::kCliNotOffered), {a->name}));
+            return kExitRefused;
+        }
+        if (o == ApplyOutcome::kApplied && a->result)
+            std::fprintf(out_, "%s\n", U8(view->Text(a->result)).c_str());
+        return StatusOf(o);
     }
 
     const Arguments& args_;

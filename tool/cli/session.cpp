@@ -288,6 +288,11 @@ bool PageView::Set(const CliSetting& s, std::u16string_view value) {
     return false;
 }
 
+std::u16string PageView::Text(int control) const {
+    const ui::HWND h = FindControl(hwnd_, control);
+    return h ? ui::GetWindowText(h) : std::u16string();
+}
+
 bool PageView::SetPrinterValue(const CliSetting& s, std::u16string_view value) {
     if (s.dimension == CliSetting::Dimension::kNone) return Set(s, value);
     const pages::SettingsPage* p = page();
@@ -430,16 +435,26 @@ PageView* Session::Read(int dialog_id) {
 }
 
 ApplyOutcome Session::Apply(PageView& view) {
+    const int button =
+        restart_ == RestartChoice::kNow ? ids::ctl::kRestartButton : ids::ctl::kApplyButton;
+    const ApplyOutcome o = Press(view, button);
+    if (o != ApplyOutcome::kApplied) return o;
+    // A verified apply disables the apply buttons again.
+    const ui::HWND apply = FindControl(view.hwnd(), ids::ctl::kApplyButton);
+    return apply && ui::IsWindowEnabled(apply) ? ApplyOutcome::kFailed : ApplyOutcome::kApplied;
+}
+
+ApplyOutcome Session::Press(PageView& view, int button) {
     // Keep what was shown so far: the records are reset below.
     held_ = TakeMessages();
     const std::size_t boxes_before = ui::msgbox::Records().size();
     // The restart question is answered No unless the restart was asked for
     // with the apply (then it is not asked); any other box has one button.
     ui::msgbox::ScriptAnswers(std::vector<int>(16, ui::IDNO));
-    const int button =
-        restart_ == RestartChoice::kNow ? ids::ctl::kRestartButton : ids::ctl::kApplyButton;
+    // A disabled button: the page has nothing to send (no setting differs).
     const ui::HWND h = FindControl(view.hwnd(), button);
-    if (h) ui::input::Click(h);
+    const bool enabled = h && ui::IsWindowEnabled(h);
+    if (enabled) ui::input::Click(h);
     ui::PumpPending();
     std::vector<ui::msgbox::Record> records = ui::msgbox::Records();
     // Forget the answers not used (and keep the boxes for TakeMessages).
@@ -453,6 +468,7 @@ ApplyOutcome Session::Apply(PageView& view) {
     held_.insert(held_.end(), shown.begin(), shown.end());
     boxes_seen_ = 0;
     if (!h) return ApplyOutcome::kFailed;
+    if (!enabled) return ApplyOutcome::kNothingToDo;
 
     // Refusals before anything was sent: a pair a tray cannot feed, a wrong
     // timer, a panel lock that did not open.
@@ -471,9 +487,7 @@ ApplyOutcome Session::Apply(PageView& view) {
     }
     if (refused) return ApplyOutcome::kRefused;
     if (failed) return ApplyOutcome::kFailed;
-    // A verified apply disables the apply buttons again.
-    const ui::HWND apply = FindControl(view.hwnd(), ids::ctl::kApplyButton);
-    return apply && ui::IsWindowEnabled(apply) ? ApplyOutcome::kFailed : ApplyOutcome::kApplied;
+    return ApplyOutcome::kApplied;
 }
 
 std::vector<std::u16string> Session::TakeMessages() {

@@ -81,6 +81,8 @@ class PageView {
     // Puts `value` (a printer value or the page's text for it) into the
     // control as the user would. False when the control takes no such value.
     bool Set(const CliSetting& s, std::u16string_view value);
+    // The text of one of the page's controls.
+    std::u16string Text(int control) const;
     // Puts a printer value (as Raw gives it) into the control.
     bool SetPrinterValue(const CliSetting& s, std::u16string_view value);
 
@@ -109,6 +111,9 @@ class Session {
     PageView* Read(int dialog_id);
     // Applies what was set on the page.
     ApplyOutcome Apply(PageView& view);
+    // Presses one of the page's buttons (a report, a diagnosis function):
+    // done when no message came of it.
+    ApplyOutcome Press(PageView& view, int button);
 
     // The texts of the message boxes shown since the last call.
     std::vector<std::u16string> TakeMessages();
