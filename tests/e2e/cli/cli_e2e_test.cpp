@@ -295,6 +295,22 @@ TEST_F(CliE2eTest, AFaultyFileIsRefusedWithItsLineBeforeAnythingIsSent) {
     EXPECT_EQ(Defaults("P2").size(), before);
 }
 
+TEST_F(CliE2eTest, ReportsAndChecksRunThePagesButtons) {
+    Result r = RunCli({"report", "P1", "errlog", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The printer prints the report as a job of its own.
+    EXPECT_TRUE(
+        srm::testing::Eventually([] { return Has(Ctl("P1", {"jobs"}), "name=report-ERRLOG"); }));
+
+    r = RunCli({"check", "P1", "ENVIRONMENT", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, English(str::kTemperatureInside))) << r.out;
+
+    r = RunCli({"check", "P1", "WARPDRIVE", "--quiet"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "WARPDRIVE") && Has(r.err, "CLEANDEVELOPER")) << r.err;
+}
+
 TEST_F(CliE2eTest, APrinterThatStopsAnsweringLeavesAReport) {
     const fs::path file = env_->root() / "some.settings";
     std::ofstream(file) << "VANTREL-SETTINGS 1\nIWANMPAPER_DSTY=LIGHT\nPOWERSAVETIME=9\n";
