@@ -10,6 +10,7 @@
 #include "tool/pages/page_factory.h"
 #include "tool/pages/setting_values.h"
 #include "tool/pages/system_settings.h"
+#include "tool/pages/tcpip_settings.h"
 #include "tool/pages/tray_settings.h"
 #include "tool/pages/tray_values.h"
 #include "tool/pages/value_page.h"
@@ -115,6 +116,27 @@ void AddSystemSettings(std::vector<CliSetting>& out) {
     }
 }
 
+// The TCP/IP Settings page: the address mode and, for a mode set at the
+// panel, the three addresses.
+void AddTcpIpPage(std::vector<CliSetting>& out) {
+    const std::pair<const char16_t*, int> controls[] = {
+        {u"IPMODE", ctl::kIpModeList},
+        {u"IPADDRESS", ctl::kIpAddressField},
+        {u"SNMADDRESS", ctl::kSubnetMaskField},
+        {u"GTWADDRESS", ctl::kGatewayField},
+    };
+    for (const auto& [name, control] : controls) {
+        CliSetting s{name,
+                     ids::dlg::kTcpIpSettingsPage,
+                     ids::str::kTcpIpSettings,
+                     control,
+                     control == ctl::kIpModeList ? pages::tcpip::Modes() : pages::ValueTable{},
+                     std::nullopt};
+        s.network = true;
+        out.push_back(std::move(s));
+    }
+}
+
 }  // namespace
 
 const std::vector<CliSetting>& Catalogue() {
@@ -123,6 +145,7 @@ const std::vector<CliSetting>& Catalogue() {
         AddValuePages(out);
         AddTrayPage(out);
         AddSystemSettings(out);
+        AddTcpIpPage(out);
         return out;
     }();
     return all;

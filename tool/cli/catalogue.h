@@ -9,7 +9,9 @@
 // A setting is named after its PJL variable. The two lists of the System
 // Settings page that stand for two variables each are named after what they
 // choose: AUTOPOWEROFF (IWAOFFMODEAUTOSW with IWAOFFMODESW) and RAMDISK
-// (IWAMEMFSSW with IWAMEMFS_SIZE).
+// (IWAMEMFSSW with IWAMEMFS_SIZE). The TCP/IP Settings page's address mode and
+// addresses are named after the printer's wired set (IPMODE, IPADDRESS,
+// SNMADDRESS, GTWADDRESS); the page sets whichever set the printer uses.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,11 +40,15 @@ struct CliSetting {
     // A custom paper height or width: the printer holds 1/600 inch, the page
     // shows the printer's length unit.
     enum class Dimension { kNone, kHeight, kWidth } dimension = Dimension::kNone;
+    // A network address setting (the TCP/IP Settings page): an import takes
+    // it only when asked.
+    bool network = false;
 };
 
 // Every setting, grouped by page in the order an import applies them: the
-// pages whose changes need no restart first, the System Settings page (whose
-// RAM disk takes effect after a restart) last.
+// pages whose changes need no restart first, then the System Settings page
+// (whose RAM disk takes effect after a restart) and the TCP/IP Settings page
+// (the printer's address may change with its restart).
 const std::vector<CliSetting>& Catalogue();
 
 // The setting of that name (ASCII case ignored); null when there is none.

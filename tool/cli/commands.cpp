@@ -2,6 +2,7 @@
 
 #include "tool/cli/commands.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -319,6 +320,14 @@ class Run {
                 if (const CliSetting* s = FindSetting(e.name); s->page == page)
                     here.emplace_back(s, &e);
             if (here.empty()) continue;
+            if (!args_.with_network && std::all_of(here.begin(), here.end(), [](const auto& h) {
+                    return h.first->network;
+                })) {
+                // Nothing of this page is taken: the printer is not asked.
+                for (const auto& [s, e] : here)
+                    Report(s->name, str::kCliNetworkSkipped);
+                continue;
+            }
             PageView* view = stopped ? nullptr : Page(*here.front().first);
             if (!view) {
                 // The printer stopped answering: what is left is not applied.
@@ -330,6 +339,10 @@ class Run {
             }
             std::vector<const CliSetting*> pending;
             for (const auto& [s, e] : here) {
+                if (s->network && !args_.with_network) {
+                    Report(s->name, str::kCliNetworkSkipped);
+                    continue;
+                }
                 if (!view->Offered(*s)) {
                     Report(s->name, str::kCliSkipped);
                     continue;

@@ -223,6 +223,9 @@ std::u16string PageView::Raw(const CliSetting& s) const {
     }
     const ui::HWND h = FindControl(hwnd_, s.control);
     if (!h) return {};
+    // A list shows the printer's value by its entry; an address control
+    // shows the address itself.
+    if (s.values.empty()) return ui::GetWindowText(h);
     if (const pages::ValueEntry* e = EntryShownAs(s.values, ui::GetWindowText(h)))
         return PrinterValue(*e);
     return {};
@@ -280,6 +283,27 @@ bool PageView::Set(const CliSetting& s, std::u16string_view value) {
         if (index < 0) return false;
         if (ui::combo::GetCurSel(h) == index) return true;
         return ui::input::SelectComboItem(h, index);
+    }
+    if (kind == ui::ControlKind::IpAddress) {
+        // A dotted quad, each field 0-255, typed field by field.
+        int fields[4];
+        std::size_t at = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t end = i < 3 ? value.find(u'.', at) : value.size();
+            if (end == std::u16string_view::npos || end == at || end - at > 3) return false;
+            int v = 0;
+            for (std::size_t k = at; k < end; ++k) {
+                if (value[k] < u'0' || value[k] > u'9') return false;
+                v = v * 10 + (value[k] - u'0');
+            }
+            if (v > 255) return false;
+            fields[i] = v;
+            at = end + 1;
+        }
+        if (ui::GetWindowText(h) == value) return true;
+        for (int i = 0; i < 4; ++i)
+            if (!ui::input::SetIpField(h, i, fields[i])) return false;
+        return true;
     }
     if (kind == ui::ControlKind::Edit) {
         if (ui::GetWindowText(h) == value) return true;
@@ -473,8 +497,10 @@ ApplyOutcome Session::Press(PageView& view, int button) {
     // Refusals before anything was sent: a pair a tray cannot feed, a wrong
     // timer, a panel lock that did not open.
     const std::u16string refusals[] = {
-        Text(ids::str::kTray1PairRefused), Text(ids::str::kTray2PairRefused),
-        Text(ids::str::kAutoOffTimerWrong), Text(ids::str::kAuthFailed)};
+        Text(ids::str::kTray1PairRefused),  Text(ids::str::kTray2PairRefused),
+        Text(ids::str::kAutoOffTimerWrong), Text(ids::str::kAuthFailed),
+        Text(ids::str::kIllegalAddress),    Text(ids::str::kIllegalMask),
+        Text(ids::str::kIllegalGateway)};
     bool refused = false;
     bool failed = false;
     for (const std::u16string& t : shown) {

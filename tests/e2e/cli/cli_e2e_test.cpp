@@ -231,6 +231,8 @@ TEST_F(CliE2eTest, ExportFromOnePrinterImportsIntoOneWithoutTray2) {
     EXPECT_TRUE(exported.out.starts_with("VANTREL-SETTINGS 1\n")) << exported.out;
     EXPECT_TRUE(Has(exported.out, "\nPOWERSAVETIME=7\n")) << exported.out;
     EXPECT_TRUE(Has(exported.out, "\nIWAINTRAY2MEDIA=RECYCLED\n")) << exported.out;
+    EXPECT_TRUE(Has(exported.out, "\nIPMODE=")) << exported.out;
+    EXPECT_TRUE(Has(exported.out, "\nIPMODE=")) << exported.out;
 
     const fs::path file = env_->root() / "p1.settings";
     std::ofstream(file) << exported.out;
@@ -254,6 +256,12 @@ TEST_F(CliE2eTest, ExportFromOnePrinterImportsIntoOneWithoutTray2) {
     // Tray 2's own settings and the banner sheets, which need Tray 2.
     const Lines tray2_only = {"IWAINTRAY2MEDIA", "INTRAY2SIZE", "IWATRAY2POP", "IWACBANNER",
                               "IWABANNERTRAY"};
+    // Network addresses are never copied unless asked.
+    const Lines network = {"IPMODE", "IPADDRESS", "SNMADDRESS", "GTWADDRESS"};
+    for (const std::string& n : network)
+        if (Has(exported.out, "\n" + n + "=")) {
+            EXPECT_TRUE(said(n + ": skipped (network address; use --with-network)")) << r.out;
+        }
     for (const std::string& tray2 : tray2_only)
         EXPECT_TRUE(said(tray2 + ": skipped (not offered by this printer)")) << r.out;
     EXPECT_EQ(Setting("P2", "POWERSAVETIME"), "7");
@@ -262,13 +270,15 @@ TEST_F(CliE2eTest, ExportFromOnePrinterImportsIntoOneWithoutTray2) {
     // The shared settings now read the same on both printers.
     const Result again = RunCli({"export", "P2", "--quiet"});
     Lines p1, p2;
+    // Each printer keeps its own address.
+    const auto named = [](const std::string& line, const Lines& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& n) { return line.starts_with(n + "="); });
+    };
     for (const std::string& l : SplitLines(exported.out))
-        if (!l.starts_with("#") &&
-            std::none_of(tray2_only.begin(), tray2_only.end(),
-                         [&](const std::string& n) { return l.starts_with(n + "="); }))
-            p1.push_back(l);
+        if (!l.starts_with("#") && !named(l, tray2_only) && !named(l, network)) p1.push_back(l);
     for (const std::string& l : SplitLines(again.out))
-        if (!l.starts_with("#")) p2.push_back(l);
+        if (!l.starts_with("#") && !named(l, network)) p2.push_back(l);
     EXPECT_EQ(p1, p2);
 }
 
