@@ -21,7 +21,7 @@ TEST(CatalogueTest, SettingsOfThePages) {
         EXPECT_TRUE(names.insert(text::ToUtf8(s.name)).second) << text::ToUtf8(s.name);
     for (const char* n : {"POWERSAVETIME", "AUTOPOWEROFF", "RAMDISK", "LANG", "INTRAY1SIZE",
                           "IWAINTRAY2MEDIA", "IWATRAY2POP", "IWAINTRAY1SIZE_HEIGHT",
-                          "IWANMPAPER_DSTY", "IWAALTITUDE", "IWACUSTOMTONER"})
+                          "IWANMPAPER_DSTY", "IWAALTITUDE", "IWACUSTOMTONER", "IPADDRESS"})
         EXPECT_TRUE(names.contains(n)) << n;
     // Variables that only travel inside another setting's list.
     for (const char* n : {"IWAOFFMODEAUTOSW", "IWAOFFMODESW", "IWAMEMFSSW", "IWAMEMFS_SIZE",
@@ -37,8 +37,9 @@ TEST(CatalogueTest, SettingsOfThePages) {
 
 TEST(CatalogueTest, PagesNeedingARestartComeLast) {
     const std::vector<int> pages = PagesInOrder();
-    ASSERT_FALSE(pages.empty());
-    EXPECT_EQ(pages.back(), ids::dlg::kSystemSettingsPage);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages[pages.size() - 2], ids::dlg::kSystemSettingsPage);
+    EXPECT_EQ(pages.back(), ids::dlg::kTcpIpSettingsPage);
     EXPECT_EQ(std::set<int>(pages.begin(), pages.end()).size(), pages.size());
 }
 
