@@ -60,6 +60,10 @@ class ValuePage : public SettingsPage {
   public:
     ValuePage(const ValuePageTables& tables, link::LinkServices services);
 
+    // The page's tables: what it reads, which settings it holds and how each
+    // is edited (the command line lists and sets them from here).
+    const ValuePageTables& tables() const { return tables_; }
+
   protected:
     ControlTable Controls() const override { return tables_.controls; }
     QueryTable Query() const override { return tables_.query; }
