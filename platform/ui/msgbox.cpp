@@ -32,6 +32,7 @@ struct BoxState {
     std::map<std::uint64_t, Pending> pending;
     std::uint64_t next_id = 1;
     std::map<int, std::u16string> button_texts;
+    bool headless_lines = true;
 };
 
 BoxState& B() {
@@ -173,6 +174,18 @@ void ScriptAnswers(std::vector<int> answers) {
         b.scripted.push_back(a);
 }
 
+void ClearScriptedAnswers() {
+    auto& b = B();
+    std::lock_guard lk(b.mu);
+    b.scripted.clear();
+}
+
+void SetHeadlessLines(bool print) {
+    auto& b = B();
+    std::lock_guard lk(b.mu);
+    b.headless_lines = print;
+}
+
 std::vector<Record> Records() {
     auto& b = B();
     std::lock_guard lk(b.mu);
@@ -245,10 +258,18 @@ int MessageBox(HWND owner, std::u16string_view text, std::u16string_view caption
                 answer == IDCANCEL && buttons.size() == 1 ? buttons.front() : fallback);
         }
     } else {
-        std::string line = msgbox::HeadlessLine(text, caption, flags);
-        line += '\n';
-        std::fputs(line.c_str(), stderr);
-        std::fflush(stderr);
+        bool print = true;
+        {
+            auto& b = B();
+            std::lock_guard lk(b.mu);
+            print = b.headless_lines;
+        }
+        if (print) {
+            std::string line = msgbox::HeadlessLine(text, caption, flags);
+            line += '\n';
+            std::fputs(line.c_str(), stderr);
+            std::fflush(stderr);
+        }
         answer = scripted_answer.value_or(fallback);
     }
     {

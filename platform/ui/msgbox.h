@@ -58,8 +58,14 @@ void SetButtonTexts(std::map<int, std::u16string> texts);
 // The text set for the button of `answer`; empty when none was set.
 std::u16string ButtonText(int answer);
 
-// Test scripting (process-wide).
+// Scripted answers (process-wide): tests, and programs that answer their
+// boxes themselves, such as a command line running the pages.
 void ScriptAnswers(std::vector<int> answers);
+// Forgets the scripted answers not used yet.
+void ClearScriptedAnswers();
+// Whether the headless implementation prints its line per box (it does unless
+// the program shows the boxes' texts itself).
+void SetHeadlessLines(bool print);
 // Every box shown since the last ClearRecords, in order.
 std::vector<Record> Records();
 void ClearRecords();

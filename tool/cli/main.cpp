@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/text/text.h"
+#include "platform/ui/msgbox.h"
 #include "resources/vantrel_ids.h"
 #include "tool/cli/arguments.h"
 #include "tool/cli/commands.h"
@@ -97,17 +98,9 @@ int main(int argc, char** argv) {
         return ov::cli::kExitBadInput;
     }
 
-    // The window system's own lines about message boxes go nowhere: the
-    // command line prints the boxes' texts itself.
-    const int saved = dup(STDERR_FILENO);
-    std::FILE* err = saved >= 0 ? fdopen(saved, "w") : stderr;
-    if (saved >= 0) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
-    }
+    // The command line prints the message boxes' texts itself.
+    ov::ui::msgbox::SetHeadlessLines(false);
+    std::FILE* err = stderr;
 
     int status;
     {

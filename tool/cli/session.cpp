@@ -482,7 +482,8 @@ ApplyOutcome Session::Press(PageView& view, int button) {
     ui::PumpPending();
     std::vector<ui::msgbox::Record> records = ui::msgbox::Records();
     // Forget the answers not used (and keep the boxes for TakeMessages).
-    ui::msgbox::ResetForTesting();
+    ui::msgbox::ClearScriptedAnswers();
+    ui::msgbox::ClearRecords();
     // The restart question was answered as asked on the command line; it is
     // no message for the user.
     const std::u16string question = Text(ids::str::kAskRestart);
