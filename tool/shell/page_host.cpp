@@ -201,7 +201,8 @@ void PageHost::PlaceCurrentPage() {
     const ui::RECT sep = ChildRect(hwnd_, ui::GetDlgItem(hwnd_, ids::ctl::kSeparator));
     ui::RECT client{};
     ui::GetClientRect(hwnd_, &client);
-    const int x = list.right + 16;
+    // The page keeps its place when a long row widens the list.
+    const int x = list.left + (template_list_width_ ? template_list_width_ : list.Width()) + 16;
     const int y = icon.bottom + 8;
     ui::MoveWindow(current_window_, x, y,
                    std::max(0, client.right - icon.left - ui::GetSystemMetrics(ui::SM_CXDLGFRAME)),
@@ -210,13 +211,30 @@ void PageHost::PlaceCurrentPage() {
 
 void PageHost::LayoutPicture() {
     if (!list_) return;
-    // The page list is as tall as its rows.
+    // The page list is as wide as its widest text, up to the page's icon,
+    // and as tall as its rows (with the horizontal bar when a text is wider
+    // still), so that no row is hidden behind a scroll bar.
     ui::RECT list = ChildRect(hwnd_, list_);
+    if (template_list_width_ == 0) template_list_width_ = list.Width();
+    int widest = 0;
+    for (const auto& r : rows_)
+        widest = std::max(widest, ui::GetTextExtent(list_, language_.LoadString(r.text_id)).cx);
+    widest += kRowTextMargin;
+    const ui::RECT icon = ChildRect(hwnd_, ui::GetDlgItem(hwnd_, ids::ctl::kPageIcon));
+    const int room = std::max(template_list_width_, icon.left - kListIconGap - list.left);
+    const int width = std::clamp(widest + 4, template_list_width_, room);
+    ui::MoveWindow(list_, list.left, list.top, width, list.Height());
+    ui::RECT client{};
+    ui::GetClientRect(list_, &client);
+    const int column = std::max<int>(client.right - client.left, widest);
+    ui::listview::SetColumnWidth(list_, 0, column);
     const ui::SIZE rows = ui::listview::ApproximateViewRect(list_, -1);
     if (rows.cy > 0) {
-        ui::MoveWindow(list_, list.left, list.top, list.Width(), rows.cy + 4);
-        list = ChildRect(hwnd_, list_);
+        const int bar =
+            column > client.right - client.left ? ui::GetSystemMetrics(ui::SM_CYHSCROLL) : 0;
+        ui::MoveWindow(list_, list.left, list.top, width, rows.cy + bar + 4);
     }
+    list = ChildRect(hwnd_, list_);
     int below = list.bottom;
     if (ui::HWND tag = ui::GetDlgItem(hwnd_, ids::ctl::kServiceTag)) {
         const std::u16string text = ui::GetWindowText(tag);

@@ -22,6 +22,10 @@ namespace ov::shell {
 
 // The printer picture sits this far below the page list.
 inline constexpr int kPictureGap = 24;
+// The room a row's text needs beside its width (the row's inner margins).
+inline constexpr int kRowTextMargin = 12;
+// The least space between the page list and the page's icon.
+inline constexpr int kListIconGap = 6;
 
 // A page object as the host sees it. The object lives as long as the main
 // window; its window exists only while it is the current page.
@@ -96,6 +100,7 @@ class PageHost {
     std::map<int, std::unique_ptr<HostedPage>> registry_;
     ui::HWND hwnd_ = 0;
     ui::HWND list_ = 0;
+    int template_list_width_ = 0;  // the list's width before any row widened it
     int tab_ = 0;
     std::vector<PageRow> rows_;
     int initial_page_ = 0;

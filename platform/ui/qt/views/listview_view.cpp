@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
@@ -85,13 +86,10 @@ class ListView final : public WidgetView<QTreeWidget> {
         setFrameShape(((s.style & WS_BORDER) || (s.ex_style & WS_EX_CLIENTEDGE))
                           ? QFrame::StyledPanel
                           : QFrame::NoFrame);
-        const Qt::ScrollBarPolicy policy =
-            (s.style & LVS_NOSCROLL) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-        setVerticalScrollBarPolicy(policy);
-        setHorizontalScrollBarPolicy(policy);
         setHeaderHidden((s.style & LVS_NOCOLUMNHEADER) != 0);
         row_height_ = listview::GetRowHeight(hwnd());
         header_->SetHeight(listview::GetHeaderHeight(hwnd()));
+        ApplyScrollBars(s);
         if (!s.redraw) return;  // changes show when drawing is switched on again
         ApplyItems(s);
         ApplySelection(s);
@@ -180,6 +178,30 @@ class ListView final : public WidgetView<QTreeWidget> {
     }
 
   private:
+    // The bars follow from the list's rows, columns and size alone, as on the
+    // desktop the design comes from. Qt's own "as needed" rule remembers its
+    // last decision: a list that was briefly too small (rows replaced before
+    // it was resized) keeps both bars although everything fits.
+    void ApplyScrollBars(const WindowSnapshot& s) {
+        if (s.style & LVS_NOSCROLL) {
+            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            return;
+        }
+        const QRect area = contentsRect();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int header = (s.style & LVS_NOCOLUMNHEADER) ? 0 : listview::GetHeaderHeight(hwnd());
+        const int content_height = header + static_cast<int>(s.rows.size()) * row_height_;
+        int content_width = 0;
+        for (const auto& c : s.columns)
+            content_width += std::max(0, c.width);
+        bool vertical = content_height > area.height();
+        const bool horizontal = content_width > area.width() - (vertical ? bar : 0);
+        if (horizontal && !vertical) vertical = content_height > area.height() - bar;
+        setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    }
+
     void ApplyItems(const WindowSnapshot& s) {
         std::vector<ListColumn> columns = s.columns;
         const bool columns_changed = columns.size() != columns_.size() ||

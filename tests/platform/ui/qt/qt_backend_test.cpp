@@ -655,6 +655,48 @@ control listview 1004 10 10 180 50 report singlesel showselalways nocolumnheader
     EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, Recorder(init)), IDOK);
 }
 
+// A list sized to its rows shows no scroll bar, also after its rows were
+// replaced by more and then by fewer (each time before it was resized), as
+// the page list is on every change of tab.
+TEST_F(QtBackendTest, AListSizedToItsRowsShowsNoScrollBarAfterItsRowsChange) {
+    const DialogTemplate tmpl = Parse(R"(dialog 305
+caption "Pages"
+size 200 120
+style popup caption sysmenu
+control listview 1004 10 10 120 40 report singlesel showselalways nocolumnheader fullrow
+)");
+    auto fill = [](HWND list, int rows) {
+        listview::DeleteAllItems(list);
+        for (int i = 0; i < rows; ++i)
+            listview::InsertItem(list, i, u"Page " + std::u16string(1, u'A' + i), 0);
+        RECT r{};
+        GetWindowRect(list, &r);
+        MapWindowRect(0, GetParent(list), &r);
+        MoveWindow(list, r.left, r.top, r.Width(), listview::ApproximateViewRect(list, -1).cy + 4);
+    };
+    auto init = [&](HWND dlg) {
+        const HWND list = GetDlgItem(dlg, 1004);
+        RECT rc{};
+        GetClientRect(list, &rc);
+        listview::InsertColumn(list, 0, u"", rc.Width());
+        fill(list, 4);
+    };
+    auto bars_hidden = [&](int rows) {
+        auto* list = As<QTreeWidget>(Item(1004));
+        return list && list->topLevelItemCount() == rows && list->isVisible() &&
+               !list->verticalScrollBar()->isVisible() && !list->horizontalScrollBar()->isVisible();
+    };
+    UserScript script;
+    script.Then("four rows", [&] { return dialog_ && bars_hidden(4); },
+                [&] { fill(Item(1004), 6); })
+        .Then("six rows", [&] { return bars_hidden(6); }, [&] { fill(Item(1004), 4); })
+        .Then("four rows again", [&] { return bars_hidden(4); },
+              [&] { EndDialog(dialog_, IDOK); });
+    script.Start([this] { Abort(); });
+
+    EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, Recorder(init)), IDOK);
+}
+
 // A picker whose page sets no format shows the default short date, as the
 // window system formats it, and the user steps its fields.
 TEST_F(QtBackendTest, APickerWithoutAFormatShowsTheShortDateAndStepsItsFields) {

@@ -47,13 +47,46 @@ class PageHostTest : public ::testing::Test {
         [](ui::HWND, ui::UINT, ui::WPARAM, ui::LPARAM) { return ui::INT_PTR{0}; });
 
     std::unique_ptr<PageHost> Make(int tab, int initial_page = 0,
-                                   PageFactory factory = MakeEmptyPage) {
-        auto host = std::make_unique<PageHost>(context, UiLanguage(), factory);
+                                   PageFactory factory = MakeEmptyPage,
+                                   UiLanguage language = UiLanguage()) {
+        auto host = std::make_unique<PageHost>(context, language, factory);
         host->SetInitialPage(initial_page);
         EXPECT_NE(host->Create(parent.hwnd(), tab), ui::HWND{0});
         return host;
     }
 };
+
+// On every tab, after any other, the page list shows all its rows without a
+// scroll bar and is wide enough for its longest text where the page's icon
+// leaves room (French has the longest).
+TEST_F(PageHostTest, ThePageListFitsItsRowsOnEveryTab) {
+    context.port_kind = vantrel::PortKind::Network;
+    for (std::uint16_t lang : {std::uint16_t{1033}, std::uint16_t{1036}, std::uint16_t{1031}}) {
+        SCOPED_TRACE(lang);
+        const UiLanguage language(lang);
+        auto host = Make(0, 0, MakeEmptyPage, language);
+        const ui::HWND list = ui::GetDlgItem(host->hwnd(), ids::ctl::kPageList);
+        const ui::HWND icon = ui::GetDlgItem(host->hwnd(), ids::ctl::kPageIcon);
+        for (int tab : {0, 2, 1, 0, 2}) {
+            SCOPED_TRACE(tab);
+            ASSERT_TRUE(host->ShowTab(tab));
+            ui::RECT client{};
+            ui::GetClientRect(list, &client);
+            const int rows = ui::listview::GetItemCount(list);
+            ASSERT_EQ(static_cast<std::size_t>(rows), host->rows().size());
+            EXPECT_GE(client.Height(), rows * ui::listview::GetRowHeight(list)) << "rows hidden";
+            int widest = 0;
+            for (int i = 0; i < rows; ++i)
+                widest = std::max(widest,
+                                  ui::GetTextExtent(list, ui::listview::GetItemText(list, i, 0)).cx);
+            EXPECT_GE(ui::listview::GetColumnWidth(list, 0), widest) << "a text is cut";
+            ui::RECT l{}, i{};
+            ui::GetWindowRect(list, &l);
+            ui::GetWindowRect(icon, &i);
+            EXPECT_LT(l.right, i.left) << "the list reaches under the page's icon";
+        }
+    }
+}
 
 TEST_F(PageHostTest, MaintenanceListFollowsThePortKind) {
     context.port_kind = vantrel::PortKind::Usb;
