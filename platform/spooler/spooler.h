@@ -213,9 +213,10 @@ class Spooler {
     // monitor report kTcpMonitorName as their monitor.
     virtual Result<std::vector<PortInfo2>> EnumPortsW() = 0;
 
-    // XcvDataW on a handle opened as ",XcvPort <name>". Only "IPAddress" is
-    // known: the host name or address a TCP/IP port sends to. Other ports fail
-    // with ERROR_NOT_SUPPORTED, other data names with ERROR_INVALID_PARAMETER.
+    // XcvDataW on a handle opened as ",XcvPort <name>". "IPAddress" gives the
+    // host name or address a TCP/IP port sends to, "PortNumber" its raw port
+    // in decimal. Other ports fail with ERROR_NOT_SUPPORTED, other data names
+    // with ERROR_INVALID_PARAMETER.
     virtual Result<std::u16string> XcvDataW(PrinterHandle xcv, std::u16string_view data_name) = 0;
 
     // EnumJobsW level 1: the jobs of the queue from position `first_job`

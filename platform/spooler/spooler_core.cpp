@@ -260,12 +260,14 @@ Result<std::u16string> SpoolerCore::XcvDataW(PrinterHandle xcv, std::u16string_v
     if (auto e = InjectedFailure(SpoolerCall::kXcvData)) return Fail(e);
     auto object = FindPrinter(xcv);
     if (!object || !object->xcv) return Fail(kErrorInvalidHandle);
-    if (data_name != u"IPAddress") return Fail(kErrorInvalidParameter);
+    if (data_name != u"IPAddress" && data_name != u"PortNumber")
+        return Fail(kErrorInvalidParameter);
     auto snap = Load();
     if (!snap) return Fail(snap.error());
     const auto* port = snap->FindPort(object->name);
     if (!port) return Fail(kErrorInvalidHandle);
     if (port->transport != PortTransport::kTcp) return Fail(kErrorNotSupported);
+    if (data_name == u"PortNumber") return text::FromUtf8(std::to_string(port->raw_port));
     return port->host;
 }
 

@@ -398,7 +398,7 @@ TEST_F(FileSpoolerTest, SetPrinterNeedsAdministerAccess) {
     EXPECT_EQ(spooler.SetPrinterW(*h, *info).error(), kErrorAccessDenied);
 }
 
-TEST_F(FileSpoolerTest, XcvDataGivesTheAddressOfTcpPortsOnly) {
+TEST_F(FileSpoolerTest, XcvDataGivesTheAddressAndPortOfTcpPortsOnly) {
     Configure(folder_, {TcpPort(u"IP_printer", u"printer.example"), LocalPort(u"USB001")},
               {Queue(u"Office", u"IP_printer", 0)});
     FileSpooler spooler;
@@ -409,12 +409,16 @@ TEST_F(FileSpoolerTest, XcvDataGivesTheAddressOfTcpPortsOnly) {
     auto address = spooler.XcvDataW(*tcp, u"IPAddress");
     ASSERT_TRUE(address);
     EXPECT_EQ(*address, u"printer.example");
+    auto number = spooler.XcvDataW(*tcp, u"PortNumber");
+    ASSERT_TRUE(number);
+    EXPECT_EQ(*number, u"9100");
     EXPECT_EQ(spooler.XcvDataW(*tcp, u"HostName").error(), kErrorInvalidParameter);
 
     auto usb = spooler.OpenPrinterW(u",XcvPort USB001");
     ASSERT_TRUE(usb);
     ScopedPrinter usb_port(spooler, *usb);
     EXPECT_EQ(spooler.XcvDataW(*usb, u"IPAddress").error(), kErrorNotSupported);
+    EXPECT_EQ(spooler.XcvDataW(*usb, u"PortNumber").error(), kErrorNotSupported);
 
     auto queue = spooler.OpenPrinterW(u"Office");
     ScopedPrinter office(spooler, *queue);

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "platform/clock/clock.h"
 #include "platform/paths/paths.h"
@@ -107,6 +109,31 @@ void FillQueueState(spool::Spooler& spooler, const spool::PrinterInfo2& info, Qu
     if (jobs) out->jobs = std::move(*jobs);
 }
 
+// The address and raw port of a TCP/IP port as the spooler tells them.
+std::optional<std::pair<std::u16string, std::uint16_t>> TcpPortOfSpooler(
+    spool::Spooler& spooler, const std::u16string& port_name) {
+    if (port_name.empty()) return std::nullopt;
+    auto handle = spooler.OpenPrinterW(std::u16string(spool::kXcvPortPrefix) + port_name);
+    if (!handle) return std::nullopt;
+    spool::ScopedPrinter xcv(spooler, *handle);
+    auto host = spooler.XcvDataW(xcv.get(), u"IPAddress");
+    auto number = spooler.XcvDataW(xcv.get(), u"PortNumber");
+    if (!host || host->empty()) return std::nullopt;
+    std::uint16_t port = 9100;
+    if (number) {
+        const std::string digits = text::ToUtf8(*number);
+        unsigned long n = 0;
+        bool ok = !digits.empty() && digits.size() <= 5;
+        for (char c : digits) {
+            if (c < '0' || c > '9') ok = false;
+            else n = n * 10 + static_cast<unsigned long>(c - '0');
+        }
+        if (!ok || n == 0 || n > 65535) return std::nullopt;
+        port = static_cast<std::uint16_t>(n);
+    }
+    return std::make_pair(std::move(*host), port);
+}
+
 }  // namespace
 
 Snapshot TakeSnapshot(spool::Spooler& spooler, reg::Registry& registry,
@@ -151,6 +178,10 @@ Snapshot TakeSnapshot(spool::Spooler& spooler, reg::Registry& registry,
                 } else {
                     t = LocalTarget(port->second.path, spooler_folder);
                 }
+            } else if (auto address = TcpPortOfSpooler(spooler, info.port_name)) {
+                // A port the spooler knows but the file does not (a CUPS
+                // queue made by the desktop's printer settings).
+                t = TcpTarget(address->first, address->second);
             }
             r = resolved.emplace(info.port_name, std::move(t)).first;
         }
