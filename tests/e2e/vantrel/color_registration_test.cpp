@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/ui/window.h"
 #include "resources/vantrel_ids.h"
 #include "tests/e2e/vantrel/e2e_fixture.h"
-#include "tool/pages/page_factory.h"
 #include "tool/pages/settings_page.h"
 
 namespace ov::e2e {
@@ -22,32 +20,17 @@ namespace {
 
 namespace ids = res::vantrel;
 namespace ctl = res::vantrel::ctl;
-using ui::testing::DialogDriver;
 using Lines = std::vector<std::string>;
 
 constexpr char kRightYellowMinus2[] =
     "REGIADJUSTMENT LATERAL ADJRY=0xFE ADJRM=0x00 ADJRC=0x00 ADJLY=0x00 ADJLM=0x00 ADJLC=0x00";
 constexpr char kProcessYellowPlus3[] = "REGIADJUSTMENT PROCESS ADJY=0x03 ADJM=0x00 ADJC=0x00";
 
-class ColorRegistrationE2eTest : public E2eTest {
+class ColorRegistrationE2eTest : public PageE2eTest {
   protected:
-    ~ColorRegistrationE2eTest() override { made.reset(); }
-
     void Open() {
         ASSERT_NO_FATAL_FAILURE(Start());
-        made = pages::MakeVantrelPage(ids::dlg::kColorRegistrationPage, {});
-        page = dynamic_cast<pages::SettingsPage*>(made.get());
-        ASSERT_NE(page, nullptr);
-        const ui::HWND hwnd = ShowInPageArea(*made, 600, 500);
-        ASSERT_NE(hwnd, ui::HWND{0});
-        d = DialogDriver(hwnd);
-        ASSERT_TRUE(ReadPage(hwnd, [&] { return page->data_acquired(); }));
-    }
-    bool Click(int button) {
-        ui::testing::ClearBoxes();
-        const bool clicked = d.Click(button);
-        ui::PumpPending();
-        return clicked;
+        ASSERT_NO_FATAL_FAILURE(OpenPage(ids::dlg::kColorRegistrationPage, {}, 600, 500));
     }
     // The offsets the printer took, without their times.
     Lines Adjustments() {
@@ -65,24 +48,12 @@ class ColorRegistrationE2eTest : public E2eTest {
             out.push_back(e);
         return out;
     }
-    std::vector<std::string> JobNames() {
-        std::istringstream in(Ctl({"jobs"}));
-        std::vector<std::string> names;
-        for (std::string line; std::getline(in, line);)
-            if (const auto at = line.find(" name="); at != std::string::npos)
-                names.push_back(line.substr(at + 6));
-        return names;
-    }
     std::vector<std::u16string> Lists() const {
         std::vector<std::u16string> out;
         for (int id : {ctl::kProcessYellowList, ctl::kRightYellowList, ctl::kLeftCyanList})
             out.push_back(d.Text(id));
         return out;
     }
-
-    std::unique_ptr<shell::HostedPage> made;
-    pages::SettingsPage* page = nullptr;
-    DialogDriver d;
 };
 
 const std::vector<std::u16string> kZeros{u"0", u"0", u"0"};

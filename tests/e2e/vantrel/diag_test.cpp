@@ -28,26 +28,13 @@ namespace fs = std::filesystem;
 
 using ui::testing::DialogDriver;
 
-class DiagE2eTest : public E2eTest {
+class DiagE2eTest : public PageE2eTest {
   protected:
     ~DiagE2eTest() override { made.reset(); }
 
     void Open(int dialog_id) {
         ASSERT_NO_FATAL_FAILURE(Start());
-        made = pages::MakeVantrelPage(dialog_id, link::LinkServices{.spooler = &spooler});
-        page = dynamic_cast<pages::SettingsPage*>(made.get());
-        ASSERT_NE(page, nullptr);
-        const ui::HWND hwnd = ShowInPageArea(*made, 600, 400);
-        ASSERT_NE(hwnd, ui::HWND{0});
-        d = DialogDriver(hwnd);
-        ASSERT_TRUE(ReadPage(hwnd, [&] { return page->data_acquired(); }));
-    }
-
-    bool Click(int button) {
-        ui::testing::ClearBoxes();
-        const bool clicked = d.Click(button);
-        ui::PumpPending();
-        return clicked;
+        ASSERT_NO_FATAL_FAILURE(OpenPage(dialog_id, link::LinkServices{.spooler = &spooler}));
     }
 
     std::string Jobs() { return Ctl({"jobs"}); }
@@ -55,9 +42,6 @@ class DiagE2eTest : public E2eTest {
     static fs::path ChartDir() { return fs::path(std::getenv("OVROOT")) / "data" / "chart"; }
 
     link::PlatformSpooler spooler{spool::DefaultSpooler()};
-    std::unique_ptr<shell::HostedPage> made;
-    pages::SettingsPage* page = nullptr;
-    DialogDriver d;
 };
 
 TEST_F(DiagE2eTest, DrumRefreshChartFollowsTheTraysPaper) {

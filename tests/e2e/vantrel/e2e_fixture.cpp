@@ -13,6 +13,7 @@
 #include "tool/base/messages.h"
 #include "tool/link/exchange_support.h"
 #include "tool/link/testing/requests.h"
+#include "tool/pages/page_factory.h"
 #include "tool/shell/status_line.h"
 
 namespace ov::e2e {
@@ -166,6 +167,30 @@ bool E2eTest::ReadPage(ui::HWND hwnd, const std::function<bool()>& taken) {
     });
 }
 
+void E2eTest::DrivePage(shell::HostedPage& page, ui::testing::DialogDriver& d, int width,
+                        int height) {
+    const ui::HWND hwnd = ShowInPageArea(page, width, height);
+    ASSERT_NE(hwnd, ui::HWND{0});
+    d = ui::testing::DialogDriver(hwnd);
+}
+
+void E2eTest::OpenPage(ShownPage& shown, int dialog_id, const link::LinkServices& services,
+                       int width, int height) {
+    shown.made = pages::MakeVantrelPage(dialog_id, services);
+    shown.page = dynamic_cast<pages::SettingsPage*>(shown.made.get());
+    ASSERT_NE(shown.page, nullptr) << dialog_id;
+    ASSERT_NO_FATAL_FAILURE(DrivePage(*shown.made, shown.d, width, height));
+    pages::SettingsPage* page = shown.page;
+    ASSERT_TRUE(ReadPage(shown.d.hwnd(), [page] { return page->data_acquired(); }));
+}
+
+bool E2eTest::Click(ui::testing::DialogDriver& d, int button) {
+    ui::testing::ClearBoxes();
+    const bool clicked = d.Click(button);
+    ui::PumpPending();
+    return clicked;
+}
+
 std::vector<std::string> E2eTest::Events(const std::string& what) {
     std::istringstream in(Ctl({"events"}));
     std::vector<std::string> found;
@@ -179,6 +204,31 @@ std::string E2eTest::Setting(const std::string& name) {
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
         value.pop_back();
     return value;
+}
+
+void E2eTest::SetClock(std::vector<std::string> words) {
+    if (words.empty()) return;
+    words.insert(words.begin(), "clock");
+    Ctl(words);
+}
+
+std::vector<std::string> E2eTest::JobNames() {
+    std::istringstream in(Ctl({"jobs"}));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);)
+        if (const auto at = line.find(" name="); at != std::string::npos)
+            names.push_back(line.substr(at + 6));
+    return names;
+}
+
+std::vector<std::string> E2eTest::TakenDefaults() {
+    constexpr std::string_view kTaken = " DEFAULT ";
+    std::vector<std::string> out;
+    for (const std::string& e : Events(std::string(kTaken))) {
+        if (e.find("@PJL") != std::string::npos) continue;  // refused or ignored
+        out.push_back(e.substr(e.find(kTaken) + kTaken.size()));
+    }
+    return out;
 }
 
 std::vector<std::u16string> E2eTest::BoxTexts() {

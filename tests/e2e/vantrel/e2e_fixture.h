@@ -4,6 +4,8 @@
 // opened on the queue as the Vantrel's main window opens it, a stand-in main
 // window that answers the engine's status messages through that library, and
 // a recording page (the engine tests' TestPage) that asks for exchanges.
+// The page tests show the Vantrel's own pages in a page area of that window
+// and drive them as the user does (PageE2eTest, ShownPage).
 //
 // Everything runs on a scaled clock that the child processes share, so the
 // engine's own waits (seconds of system time) pass in milliseconds.
@@ -23,6 +25,8 @@
 #include "tests/tool/link/engine/engine_fixture.h"
 #include "tool/base/printer_context.h"
 #include "tool/link/exchange_engine.h"
+#include "tool/link/exchange_types.h"
+#include "tool/pages/settings_page.h"
 #include "tool/shell/availability.h"
 #include "tool/shell/page_host.h"
 #include "tool/shell/status_manager_library.h"
@@ -72,6 +76,14 @@ class LiveMainWindow {
     shell::StatusRefresh refresh_{std::u16string(shell::kPollingMutexName), shell::kRefreshWaitMs};
 };
 
+// A page the factory makes, shown in a page area of the main window: the
+// page, the same as the settings page it is, and the driver of its controls.
+struct ShownPage {
+    std::unique_ptr<shell::HostedPage> made;
+    pages::SettingsPage* page = nullptr;
+    ui::testing::DialogDriver d;
+};
+
 class E2eTest : public ::testing::Test {
   protected:
     E2eTest();
@@ -96,6 +108,14 @@ class E2eTest : public ::testing::Test {
     std::vector<std::string> Events(const std::string& what);
     // A variable of the printer as the panel shows it.
     std::string Setting(const std::string& name);
+    // Sets the printer's clock as its panel does ("YEAR=2014", ...); nothing
+    // without words.
+    void SetClock(std::vector<std::string> words);
+    // The names of the jobs the printer stored, in order.
+    std::vector<std::string> JobNames();
+    // The DEFAULT lines the printer took, as "VARIABLE=value", in order (the
+    // lines it refused or ignored left out).
+    std::vector<std::string> TakenDefaults();
 
     // Shows `page` in a page area of the main window (`width` x `height`),
     // as the page host does; the page's window, or 0.
@@ -103,6 +123,27 @@ class E2eTest : public ::testing::Test {
     // Asks the page `hwnd` for a read as the main window does and waits until
     // `taken` says its reply was taken and the page takes input again.
     static bool ReadPage(ui::HWND hwnd, const std::function<bool()>& taken);
+    // A read of `page`, which counts the replies it took in `reads`; true
+    // once it took one more.
+    template <class CountingPage>
+    static bool ReadCounted(CountingPage& page) {
+        const int before = page.reads;
+        return ReadPage(page.hwnd(), [&] { return page.reads > before; });
+    }
+
+    // Shows `page` in a page area and points `d` at it; fails the test when
+    // the page shows no window.
+    void DrivePage(shell::HostedPage& page, ui::testing::DialogDriver& d, int width = 600,
+                   int height = 400);
+    // Makes the page of `dialog_id` (given `services`) into `shown`, shows it
+    // in a page area and waits for its first read; fails the test when one of
+    // them fails.
+    void OpenPage(ShownPage& shown, int dialog_id, const link::LinkServices& services = {},
+                  int width = 600, int height = 400);
+    // Clicks `button` of the page `d` drives, with no message box left from
+    // before, and lets the page handle what the click has posted; the boxes
+    // shown meanwhile are BoxTexts().
+    static bool Click(ui::testing::DialogDriver& d, int button);
 
     // English message-box texts shown so far.
     static std::vector<std::u16string> BoxTexts();
@@ -116,6 +157,23 @@ class E2eTest : public ::testing::Test {
     vantrel::PrinterContext ctx_;
     std::unique_ptr<LiveMainWindow> main_;
     std::unique_ptr<link::testing::TestPage> page_;
+};
+
+// The stage with one page the factory makes, which the tests drive through
+// `d` and ask through `page`. A fixture whose members the page uses (a
+// spooler, say) resets `made` in its own destructor, before they go.
+class PageE2eTest : public E2eTest, public ShownPage {
+  protected:
+    using E2eTest::Click;
+    using E2eTest::OpenPage;
+
+    // Shows the page of `dialog_id` and waits for its first read (after
+    // Start).
+    void OpenPage(int dialog_id, const link::LinkServices& services = {}, int width = 600,
+                  int height = 400) {
+        OpenPage(*this, dialog_id, services, width, height);
+    }
+    bool Click(int button) { return Click(d, button); }
 };
 
 }  // namespace ov::e2e

@@ -34,19 +34,11 @@ namespace {
 
 using ui::testing::DialogDriver;
 
-class DiagnosisE2eTest : public E2eTest {
+class DiagnosisE2eTest : public PageE2eTest {
   protected:
-    ~DiagnosisE2eTest() override { made.reset(); }
-
     void Open(int dialog_id, std::vector<std::string> printer = {}) {
         ASSERT_NO_FATAL_FAILURE(Start(std::move(printer)));
-        made = pages::MakeVantrelPage(dialog_id, {});
-        page = dynamic_cast<pages::SettingsPage*>(made.get());
-        ASSERT_NE(page, nullptr);
-        const ui::HWND hwnd = ShowInPageArea(*made, 600, 400);
-        ASSERT_NE(hwnd, ui::HWND{0});
-        d = DialogDriver(hwnd);
-        ASSERT_TRUE(ReadPage(hwnd, [&] { return page->data_acquired(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenPage(dialog_id));
     }
 
     // Starts the selected check and waits until it has ended.
@@ -75,10 +67,6 @@ class DiagnosisE2eTest : public E2eTest {
         }
         return lines;
     }
-
-    std::unique_ptr<shell::HostedPage> made;
-    pages::SettingsPage* page = nullptr;
-    DialogDriver d;
 };
 
 int Count(const std::vector<std::string>& lines, const std::string& line) {

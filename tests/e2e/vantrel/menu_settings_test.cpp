@@ -46,20 +46,12 @@ class MenuSettingsE2eTest : public E2eTest {
 
     void Open(std::vector<std::string> printer = {}, std::vector<std::string> clock = {}) {
         ASSERT_NO_FATAL_FAILURE(Start(std::move(printer)));
-        if (!clock.empty()) {
-            clock.insert(clock.begin(), "clock");
-            Ctl(clock);
-        }
+        SetClock(std::move(clock));
         page = std::make_unique<CountingPage>();
-        const ui::HWND hwnd = ShowInPageArea(*page, 600, 400);
-        ASSERT_NE(hwnd, ui::HWND{0});
-        d = DialogDriver(hwnd);
+        ASSERT_NO_FATAL_FAILURE(DrivePage(*page, d));
     }
     // A read as the main window asks for one; true once its reply was taken.
-    bool Read() {
-        const int before = page->reads;
-        return ReadPage(page->hwnd(), [&] { return page->reads > before; });
-    }
+    bool Read() { return ReadCounted(*page); }
     // The value cell of a row.
     std::u16string Cell(int list, std::uint32_t label) const {
         for (const auto& row : d.Rows(list))

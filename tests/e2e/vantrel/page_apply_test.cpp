@@ -117,9 +117,7 @@ class PageTest : public E2eTest {
                   srm::testing::ServiceArgs service = {}) {
         ASSERT_NO_FATAL_FAILURE(Start(std::move(printer), service));
         page = std::make_unique<TimeoutsPage>(reading);
-        const ui::HWND hwnd = ShowInPageArea(*page, 400, 300);
-        ASSERT_NE(hwnd, ui::HWND{0});
-        d = DialogDriver(hwnd);
+        ASSERT_NO_FATAL_FAILURE(DrivePage(*page, d, 400, 300));
         ASSERT_TRUE(Read());
         ASSERT_EQ(d.Text(kTimeoutEdit), u"30");
         ASSERT_EQ(d.Text(kErrTimeoutEdit), u"60");
@@ -127,10 +125,7 @@ class PageTest : public E2eTest {
 
     // A read of the page's settings, as the main window asks for one; true
     // once its reply has been taken and the page takes input again.
-    bool Read() {
-        const int before = page->reads;
-        return ReadPage(page->hwnd(), [&] { return page->reads > before; });
-    }
+    bool Read() { return ReadCounted(*page); }
 
     bool Apply() {
         const bool clicked = d.Click(ids::ctl::kApplyButton);

@@ -19,7 +19,6 @@
 #include "tests/e2e/vantrel/e2e_fixture.h"
 #include "tests/platform/scoped_env.h"
 #include "tool/base/messages.h"
-#include "tool/pages/page_factory.h"
 #include "tool/pages/reports_page.h"
 #include "tool/pages/settings_page.h"
 
@@ -32,61 +31,22 @@ namespace fs = std::filesystem;
 namespace {
 
 using ov::testing::ScopedEnv;
-using ui::testing::DialogDriver;
 
-class SmallPagesE2eTest : public E2eTest {
+class SmallPagesE2eTest : public PageE2eTest {
   protected:
-    ~SmallPagesE2eTest() override { made.reset(); }
-
-    // Starts the printer and shows the page the factory makes for
-    // `dialog_id` in a page area of the main window; waits for its read.
+    // Starts the printer (its clock set to `clock`) and shows the page the
+    // factory makes for `dialog_id`; waits for its read.
     void Open(int dialog_id, std::vector<std::string> clock = {}) {
         ASSERT_NO_FATAL_FAILURE(Start());
-        if (!clock.empty()) {
-            clock.insert(clock.begin(), "clock");
-            Ctl(clock);
-        }
-        made = pages::MakeVantrelPage(dialog_id, {});
-        page = dynamic_cast<pages::SettingsPage*>(made.get());
-        ASSERT_NE(page, nullptr);
-        const ui::HWND hwnd = ShowInPageArea(*made, 600, 400);
-        ASSERT_NE(hwnd, ui::HWND{0});
-        d = DialogDriver(hwnd);
-        ASSERT_TRUE(ReadPage(hwnd, [&] { return page->data_acquired(); }));
+        SetClock(std::move(clock));
+        ASSERT_NO_FATAL_FAILURE(OpenPage(dialog_id));
     }
 
-    bool Click(int button) {
-        ui::testing::ClearBoxes();
-        const bool clicked = d.Click(button);
-        ui::PumpPending();
-        return clicked;
-    }
-
-    // The names of the jobs the printer stored, in order.
-    std::vector<std::string> JobNames() {
-        std::istringstream in(Ctl({"jobs"}));
-        std::vector<std::string> names;
-        for (std::string line; std::getline(in, line);)
-            if (const auto at = line.find(" name="); at != std::string::npos)
-                names.push_back(line.substr(at + 6));
-        return names;
-    }
     int PagesPrinted() {
         const std::string status = Ctl({"status"});
         const auto at = status.find("pages=");
         return at == std::string::npos ? -1 : std::stoi(status.substr(at + 6));
     }
-    // The DEFAULT lines the printer took, as "VARIABLE=value".
-    std::vector<std::string> Defaults() {
-        constexpr std::string_view kTaken = " DEFAULT ";
-        std::vector<std::string> out;
-        for (const std::string& e : Events(std::string(kTaken))) {
-            if (e.find("@PJL") != std::string::npos) continue;  // refused or ignored
-            out.push_back(e.substr(e.find(kTaken) + kTaken.size()));
-        }
-        return out;
-    }
-
     // The clock settings the printer took, oldest first.
     std::vector<std::string> ClockSettings() {
         std::vector<std::string> out;
@@ -94,10 +54,6 @@ class SmallPagesE2eTest : public E2eTest {
             if (e.find("@PJL") == std::string::npos) out.push_back(e.substr(e.find(' ') + 1));
         return out;
     }
-
-    std::unique_ptr<shell::HostedPage> made;
-    pages::SettingsPage* page = nullptr;
-    DialogDriver d;
 };
 
 TEST_F(SmallPagesE2eTest, EachReportButtonPrintsOneReport) {
@@ -121,7 +77,7 @@ TEST_F(SmallPagesE2eTest, AltitudeIsHeldAndReadBack) {
     ASSERT_TRUE(Click(ctl::kApplyButton));
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(Setting("IWAALTITUDE"), "2");
-    EXPECT_EQ(Defaults(), std::vector<std::string>{"IWAALTITUDE=2"});
+    EXPECT_EQ(TakenDefaults(), std::vector<std::string>{"IWAALTITUDE=2"});
     EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
     EXPECT_EQ(d.Text(ctl::kAltitudeList), u"2000 meters");
 }
@@ -165,7 +121,7 @@ TEST_F(SmallPagesE2eTest, LightLabelsAloneSendsOneLine) {
     ASSERT_TRUE(d.SelectText(ctl::kLabelDensityList, u"Light"));
     ASSERT_TRUE(Click(ctl::kApplyButton));
     EXPECT_TRUE(BoxTexts().empty());
-    EXPECT_EQ(Defaults(), std::vector<std::string>{"IWALBPAPER_DSTY=LIGHT"});
+    EXPECT_EQ(TakenDefaults(), std::vector<std::string>{"IWALBPAPER_DSTY=LIGHT"});
     EXPECT_EQ(Setting("IWANMPAPER_DSTY"), "HEAVY");
 }
 

@@ -45,9 +45,7 @@ class SystemSettingsE2eTest : public E2eTest {
     // Shows the page in a page area of the main window and waits for its read.
     void ShowPage() {
         page = std::make_unique<CountingPage>();
-        const ui::HWND hwnd = ShowInPageArea(*page, 600, 400);
-        ASSERT_NE(hwnd, ui::HWND{0});
-        d = DialogDriver(hwnd);
+        ASSERT_NO_FATAL_FAILURE(DrivePage(*page, d));
         ASSERT_TRUE(Read());
     }
     void Open(std::vector<std::string> printer = {}) {
@@ -57,23 +55,17 @@ class SystemSettingsE2eTest : public E2eTest {
 
     // A read as the main window asks for one; true once its reply was taken
     // and the page takes input again.
-    bool Read() {
-        const int before = page->reads;
-        return ReadPage(page->hwnd(), [&] { return page->reads > before; });
-    }
+    bool Read() { return ReadCounted(*page); }
 
     bool Apply() {
-        ui::testing::ClearBoxes();
-        applied_before_ = Applied().size();
-        const bool clicked = d.Click(ctl::kApplyButton);
-        ui::PumpPending();
-        return clicked;
+        applied_before_ = TakenDefaults().size();
+        return Click(d, ctl::kApplyButton);
     }
 
     // The changes the printer took since the last Apply began, as
     // "VARIABLE=value", in order.
     std::vector<std::string> AppliedNow() {
-        std::vector<std::string> all = Applied();
+        std::vector<std::string> all = TakenDefaults();
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(applied_before_, all.size())),
                 all.end()};
     }
@@ -100,15 +92,6 @@ class SystemSettingsE2eTest : public E2eTest {
     DialogDriver d;
 
   private:
-    std::vector<std::string> Applied() {
-        std::vector<std::string> out;
-        constexpr std::string_view kTaken = " DEFAULT ";
-        for (const std::string& e : Events(std::string(kTaken))) {
-            if (e.find("@PJL") != std::string::npos) continue;  // refused or ignored
-            out.push_back(e.substr(e.find(kTaken) + kTaken.size()));
-        }
-        return out;
-    }
     std::size_t applied_before_ = 0;
 };
 

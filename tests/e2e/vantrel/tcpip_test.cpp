@@ -16,8 +16,6 @@
 #include "platform/ui/controls.h"
 #include "resources/vantrel_ids.h"
 #include "tests/e2e/vantrel/e2e_fixture.h"
-#include "tool/pages/page_factory.h"
-#include "tool/pages/settings_page.h"
 #include "tool/shell/page_registry.h"
 
 namespace ov::e2e {
@@ -27,15 +25,7 @@ namespace ctl = res::vantrel::ctl;
 
 namespace {
 
-using ui::testing::DialogDriver;
 using Address = std::array<int, 4>;
-
-// A page the factory makes, shown in a page area of the main window.
-struct ShownPage {
-    std::unique_ptr<shell::HostedPage> made;
-    pages::SettingsPage* page = nullptr;
-    DialogDriver d;
-};
 
 class TcpIpE2eTest : public E2eTest {
   protected:
@@ -43,18 +33,8 @@ class TcpIpE2eTest : public E2eTest {
 
     // Shows the page of `dialog_id` and waits for its first read.
     ShownPage& Show(int dialog_id) {
-        auto s = std::make_unique<ShownPage>();
-        s->made = pages::MakeVantrelPage(dialog_id, {});
-        s->page = dynamic_cast<pages::SettingsPage*>(s->made.get());
-        EXPECT_NE(s->page, nullptr);
-        const ui::HWND hwnd = s->page ? ShowInPageArea(*s->made, 600, 400) : ui::HWND{0};
-        EXPECT_NE(hwnd, ui::HWND{0});
-        s->d = DialogDriver(hwnd);
-        if (hwnd) {
-            pages::SettingsPage* page = s->page;
-            EXPECT_TRUE(ReadPage(hwnd, [page] { return page->data_acquired(); }));
-        }
-        shown_.push_back(std::move(s));
+        shown_.push_back(std::make_unique<ShownPage>());
+        OpenPage(*shown_.back(), dialog_id);
         return *shown_.back();
     }
 
@@ -63,12 +43,6 @@ class TcpIpE2eTest : public E2eTest {
         return ReadPage(p.d.hwnd(), shows);
     }
 
-    static bool Click(ShownPage& p, int button) {
-        ui::testing::ClearBoxes();
-        const bool clicked = p.d.Click(button);
-        ui::PumpPending();
-        return clicked;
-    }
     static bool TypeAddress(ShownPage& p, int control, Address parts) {
         for (int f = 0; f < 4; ++f)
             if (!p.d.SetIpField(control, f, parts[static_cast<std::size_t>(f)])) return false;
@@ -120,7 +94,7 @@ TEST_F(TcpIpE2eTest, PanelWithAnAddressIsShownOnBothPages) {
     ShownPage& edit = Show(ids::dlg::kTcpIpSettingsPage);
     ASSERT_TRUE(edit.d.SelectText(ctl::kIpModeList, u"Panel"));
     ASSERT_TRUE(TypeAddress(edit, ctl::kIpAddressField, {192, 168, 1, 50}));
-    ASSERT_TRUE(Click(edit, ctl::kApplyButton));
+    ASSERT_TRUE(Click(edit.d, ctl::kApplyButton));
     EXPECT_FALSE(SendFailedShown());
     EXPECT_EQ(Received(), (std::vector<std::string>{"IPMODE=MANUAL", "IPADDRESS=c0a80132",
                                                     "SNMADDRESS=ffffff00", "GTWADDRESS=c0a80101"}));
@@ -156,7 +130,7 @@ TEST_F(TcpIpE2eTest, PrinterKeepingItsAddressFailsAndTheNextApplySendsItAgain) {
     // Without a restart the settings are read back (after a restart over the
     // network the address may have moved, and only the status is asked for).
     ui::testing::AnswerNextBoxes({ui::IDNO});
-    ASSERT_TRUE(Click(edit, ctl::kApplyButton));
+    ASSERT_TRUE(Click(edit.d, ctl::kApplyButton));
     EXPECT_TRUE(SendFailedShown());
     EXPECT_EQ(Setting("IPADDRESS"), "c0a80164");
     EXPECT_EQ(Events("refused: IWASETTCPIP IPADDRESS=c0a80132").size(), 1u);
@@ -165,7 +139,7 @@ TEST_F(TcpIpE2eTest, PrinterKeepingItsAddressFailsAndTheNextApplySendsItAgain) {
 
     Ctl({"refuse", "none"});
     ui::testing::AnswerNextBoxes({ui::IDNO});
-    ASSERT_TRUE(Click(edit, ctl::kApplyButton));
+    ASSERT_TRUE(Click(edit.d, ctl::kApplyButton));
     EXPECT_FALSE(SendFailedShown());
     EXPECT_EQ(PrinterSet(""),
               (std::vector<std::string>{"MANUAL", "c0a80132", "ffffff00", "c0a80101"}));
@@ -190,7 +164,7 @@ TEST_F(TcpIpE2eTest, OptionsChooseTheWiredOrTheWirelessSet) {
     EXPECT_EQ(AddressText(edit, ctl::kIpAddressField), u"192.168.1.101");
     ASSERT_TRUE(edit.d.SelectText(ctl::kIpModeList, u"Panel"));
     ASSERT_TRUE(TypeAddress(edit, ctl::kIpAddressField, {192, 168, 1, 60}));
-    ASSERT_TRUE(Click(edit, ctl::kApplyButton));
+    ASSERT_TRUE(Click(edit.d, ctl::kApplyButton));
     EXPECT_FALSE(SendFailedShown());
     EXPECT_EQ(Received(),
               (std::vector<std::string>{"WLIPMODE=MANUAL", "WLIPADDRESS=c0a8013c",
@@ -249,7 +223,7 @@ TEST_F(TcpIpE2eTest, OutOfTableModeShowsNoSelectionAndIsNotSentBack) {
     EXPECT_FALSE(edit.d.Enabled(ctl::kRestartButton));
 
     ASSERT_TRUE(edit.d.SelectText(ctl::kIpModeList, u"DHCP"));
-    ASSERT_TRUE(Click(edit, ctl::kApplyButton));
+    ASSERT_TRUE(Click(edit.d, ctl::kApplyButton));
     EXPECT_FALSE(SendFailedShown());
     EXPECT_EQ(Received(), std::vector<std::string>{"IPMODE=DHCP"});
     EXPECT_EQ(edit.d.Text(ctl::kIpModeList), u"DHCP");
@@ -265,7 +239,7 @@ TEST_F(TcpIpE2eTest, UnreadableAddressIsNotSentBackUnedited) {
     ShownPage& edit = Show(ids::dlg::kTcpIpSettingsPage);
     EXPECT_EQ(edit.d.Text(ctl::kIpModeList), u"Panel");
     ASSERT_TRUE(TypeAddress(edit, ctl::kGatewayField, {192, 168, 1, 254}));
-    ASSERT_TRUE(Click(edit, ctl::kApplyButton));
+    ASSERT_TRUE(Click(edit.d, ctl::kApplyButton));
     EXPECT_FALSE(SendFailedShown());
     EXPECT_EQ(Received(), std::vector<std::string>{"GTWADDRESS=c0a801fe"});
     EXPECT_EQ(PrinterSet(""),
@@ -302,7 +276,7 @@ TEST_F(TcpIpE2eTest, NetworkSettingsReadWhenTheOtherSwitchIsUnknown) {
 
         ASSERT_TRUE(page.d.SetChecked(ctl::kEwsCheck, true));
         ui::testing::AnswerNextBoxes({ui::IDNO});  // no restart
-        ASSERT_TRUE(Click(page, ctl::kApplyButton));
+        ASSERT_TRUE(Click(page.d, ctl::kApplyButton));
         EXPECT_FALSE(SendFailedShown());
         EXPECT_EQ(Setting(c.used), "ON");
         EXPECT_TRUE(page.d.Enabled(ctl::kEwsDisplayButton));

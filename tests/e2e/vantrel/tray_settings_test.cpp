@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,6 @@
 #include "platform/ui/window.h"
 #include "resources/vantrel_ids.h"
 #include "tests/e2e/vantrel/e2e_fixture.h"
-#include "tool/pages/page_factory.h"
-#include "tool/pages/tray_settings_page.h"
 
 namespace ov::e2e {
 
@@ -25,13 +24,10 @@ namespace ctl = res::vantrel::ctl;
 
 namespace {
 
-using ui::testing::DialogDriver;
 using Lines = std::vector<std::string>;
 
-class TraySettingsE2eTest : public E2eTest {
+class TraySettingsE2eTest : public PageE2eTest {
   protected:
-    ~TraySettingsE2eTest() override { made.reset(); }
-
     // Starts the printer (with `settings` set at its panel) and shows the
     // page the factory makes; waits for its read.
     void Open(const std::vector<std::pair<std::string, std::string>>& settings = {}) {
@@ -39,20 +35,15 @@ class TraySettingsE2eTest : public E2eTest {
         for (const auto& [name, value] : settings)
             Ctl({"set", name, value});
         NewDefaults();  // the panel's changes are noted as settings too
-        made = pages::MakeVantrelPage(ids::dlg::kTraySettingsPage, {});
-        page = dynamic_cast<pages::TraySettingsPage*>(made.get());
-        ASSERT_NE(page, nullptr);
-        const ui::HWND hwnd = ShowInPageArea(*made, 600, 400);
-        ASSERT_NE(hwnd, ui::HWND{0});
-        d = DialogDriver(hwnd);
-        ASSERT_TRUE(ReadPage(hwnd, [&] { return page->data_acquired(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenPage(ids::dlg::kTraySettingsPage));
     }
 
-    bool Apply() {
-        ui::testing::ClearBoxes();
-        const bool clicked = d.Click(ctl::kApplyButton);
-        ui::PumpPending();
-        return clicked;
+    bool Apply() { return Click(ctl::kApplyButton); }
+    // A new visit of the page, read until `shows` holds.
+    void Revisit(const std::function<bool()>& shows) {
+        ui::DestroyWindow(page->hwnd());
+        ASSERT_NO_FATAL_FAILURE(DrivePage(*made, d));
+        ASSERT_TRUE(ReadPage(d.hwnd(), shows));
     }
 
     // The DEFAULT lines the printer received since the last call, as
@@ -67,10 +58,6 @@ class TraySettingsE2eTest : public E2eTest {
         seen_ = all.size();
         return fresh;
     }
-
-    std::unique_ptr<shell::HostedPage> made;
-    pages::TraySettingsPage* page = nullptr;
-    DialogDriver d;
 
   private:
     std::size_t seen_ = 0;
@@ -103,10 +90,8 @@ TEST_F(TraySettingsE2eTest, ValidPairIsHeldAndReadBack) {
     EXPECT_FALSE(d.Enabled(ctl::kApplyButton));
 
     // A new visit reads what the printer holds.
-    ui::DestroyWindow(page->hwnd());
-    const ui::HWND hwnd = ShowInPageArea(*made, 600, 400);
-    d = DialogDriver(hwnd);
-    ASSERT_TRUE(ReadPage(hwnd, [&] { return d.Text(ctl::kTray1SizeList) == u"DL Landscape"; }));
+    ASSERT_NO_FATAL_FAILURE(
+        Revisit([&] { return d.Text(ctl::kTray1SizeList) == u"DL Landscape"; }));
     EXPECT_EQ(d.Text(ctl::kTray1TypeList), u"Envelope");
     EXPECT_EQ(d.Text(ctl::kTray2TypeList), u"Recycled");
 }
@@ -136,10 +121,7 @@ TEST_F(TraySettingsE2eTest, CustomSizeInInchesIsSentOnce) {
     // A value set at the printer that the list shows rounded stays exact.
     Ctl({"set", "IWAINTRAY1SIZE_HEIGHT", "7016"});
     NewDefaults();
-    ui::DestroyWindow(page->hwnd());
-    const ui::HWND hwnd = ShowInPageArea(*made, 600, 400);
-    d = DialogDriver(hwnd);
-    ASSERT_TRUE(ReadPage(hwnd, [&] { return d.Text(ctl::kTray1HeightList) == u"11.7"; }));
+    ASSERT_NO_FATAL_FAILURE(Revisit([&] { return d.Text(ctl::kTray1HeightList) == u"11.7"; }));
     ASSERT_TRUE(d.SetChecked(ctl::kTray1PopupCheck, false));
     ASSERT_TRUE(Apply());
     EXPECT_EQ(NewDefaults(), Lines{"IWATRAY1POP=OFF"});
