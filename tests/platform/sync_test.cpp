@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "platform/sync/named_mutex.h"
 #include "platform/sync/thread.h"
 #include "platform/text/text.h"
+#include "tests/support/tied_spawn.h"
 
 extern char** environ;
 
@@ -77,14 +77,12 @@ class Helper {
         ::signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        ::ov::testproc::SpawnActions actions;
+        actions.Dup2(in[0], 0);
+        actions.Dup2(out[1], 1);
         const std::string path = Path().string();
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        if (::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        if (::ov::testproc::SpawnTied(&pid_, path.c_str(), &actions, argv, environ) != 0) pid_ = -1;
         ::close(in[0]);
         ::close(out[1]);
         to_ = ::fdopen(in[1], "w");

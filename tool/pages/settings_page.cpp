@@ -1,6 +1,7 @@
 #include "tool/pages/settings_page.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/text/text.h"
 #include "platform/ui/controls.h"
@@ -246,6 +247,7 @@ void SettingsPage::OnInit(ui::HWND hwnd) {
     combos_.clear();
     two_phase_ = TwoPhaseRead{};
     awaiting_phase_two_ = false;
+    phase_two_due_.reset();
     ui::RECT rc{};
     ui::GetClientRect(hwnd, &rc);
     client_height_at_init_ = rc.bottom - rc.top;
@@ -284,6 +286,7 @@ void SettingsPage::Refresh() {
     ui::KillTimer(hwnd_, kTimerWithoutAutoOff);
     ui::KillTimer(hwnd_, kTimerWithAutoOff);
     awaiting_phase_two_ = false;
+    phase_two_due_.reset();
     ui::EnableWindow(hwnd_, true);
     two_phase_ = TwoPhaseRead{};
 
@@ -303,8 +306,21 @@ void SettingsPage::DeferPhaseTwo(bool with_auto_off) {
 }
 
 void SettingsPage::StartPhaseTwo(bool with_auto_off) {
-    (void)with_auto_off;  // the list follows AutoPowerOff as the probe left it
     if (!TwoPhaseLists()) return;
+    if (exchanges_running_ > 0) {
+        // The probe's exchange has not ended yet (a slow service or a loaded
+        // machine): a read started now would find its progress dialog still
+        // open and never run, leaving the page without values. It starts
+        // when that exchange has ended; the page takes no input meanwhile.
+        phase_two_due_ = with_auto_off;
+        awaiting_phase_two_ = true;
+        ui::EnableWindow(hwnd_, false);
+        return;
+    }
+    // Once under way the page is the engine's to disable and enable.
+    awaiting_phase_two_ = false;
+    ui::EnableWindow(hwnd_, true);
+    // The list follows AutoPowerOff as the probe left it.
     if (StartQuery(FullReadTable()) == link::ExchangeResult::kFailed && Alive()) ReadFailed();
 }
 
@@ -641,7 +657,9 @@ void SettingsPage::SetText(int control_id, std::u16string_view value,
 
 link::ExchangeResult SettingsPage::Exchange(const link::ExchangeRequest& request) {
     if (!requester_ || !Alive()) return link::ExchangeResult::kNotRun;
+    ++exchanges_running_;
     const link::ExchangeResult r = link::RequestExchange(*requester_, request);
+    --exchanges_running_;
     // A failed query leaves nothing known of what the printer said about
     // itself; the next reads start from there.
     if (r == link::ExchangeResult::kFailed && request.mode == link::ExchangeMode::kQuery)
@@ -649,6 +667,12 @@ link::ExchangeResult SettingsPage::Exchange(const link::ExchangeRequest& request
     // The engine enables the page again when it ends; a phase 2 still to
     // come keeps it disabled.
     if (awaiting_phase_two_ && Alive()) ui::EnableWindow(hwnd_, false);
+    if (exchanges_running_ == 0 && phase_two_due_) {
+        const bool with_auto_off = *std::exchange(phase_two_due_, std::nullopt);
+        if (Alive())
+            ui::PostMessage(hwnd_, with_auto_off ? vantrel::VLM_READ_WITH_AUTOOFF
+                                                 : vantrel::VLM_READ_WITHOUT_AUTOOFF);
+    }
     return r;
 }
 

@@ -275,6 +275,12 @@ class SettingsPage : public shell::HostedPage {
     int quiet_ = 0;
     bool destroying_ = false;
     bool awaiting_phase_two_ = false;
+    // Exchanges of this page under way (their progress dialogs run nested
+    // message loops, in which the phase 2 timer can fire).
+    int exchanges_running_ = 0;
+    // Phase 2 came due while the probe's exchange was still ending: the read
+    // it asks for (with or without AutoPowerOff) starts once it has ended.
+    std::optional<bool> phase_two_due_;
     TwoPhaseRead two_phase_;
     PageScroll scroll_;
     StoredSettings settings_;

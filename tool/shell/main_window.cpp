@@ -546,6 +546,10 @@ bool MainWindow::ApplyForwardedStart(int tab, int page) {
 }
 
 void MainWindow::OnDestroy() {
+    // However the window goes (its close button, a lost printer, or a
+    // WM_QUIT that ended the loop it ran in), every worker still running for
+    // a page learns it here, before the pages are destroyed and wait for it.
+    context_.closing.store(true);
     // The status threads end before the window is gone; they post to it.
     if (watch_) watch_->Stop();
     refresh_.Stop();

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,8 +51,12 @@ Result RunCli(const Lines& args, const std::string* password = nullptr) {
     int out[2], err[2], pw[2] = {-1, -1};
     if (pipe(out) != 0 || pipe(err) != 0) return {};
     if (password && pipe(pw) != 0) return {};
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // It dies with the test, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (password) dup2(pw[0], 3);

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -25,6 +24,7 @@
 #include "outside/printersim/core/text_util.h"
 #include "platform/clock/clock.h"
 #include "test_util.h"
+#include "tests/support/tied_spawn.h"
 
 extern char** environ;
 
@@ -59,9 +59,8 @@ class SimProcess {
         EXPECT_TRUE(WriteFileAtomic(file, config));
         int out[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        ::ov::testproc::SpawnActions actions;
+        actions.Dup2(out[1], 1);
         std::vector<std::string> env_text;
         for (char** e = environ; *e; ++e)
             if (!std::string_view(*e).starts_with("OVROOT=")) env_text.emplace_back(*e);
@@ -77,9 +76,9 @@ class SimProcess {
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(
+            ::ov::testproc::SpawnTied(&pid_, program.c_str(), &actions, argv.data(), envp.data()),
+            0);
         ::close(out[1]);
 
         // The program names its endpoints, then says "ready".

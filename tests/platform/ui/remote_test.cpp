@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "platform/ui/window.h"
 #include "tests/platform/ui/peer_messages.h"
 #include "tests/platform/ui/testing/harness.h"
+#include "tests/support/tied_spawn.h"
 
 extern char** environ;
 
@@ -40,7 +40,7 @@ pid_t StartPeer() {
     std::string atom = std::to_string(kAtom);
     char* argv[] = {prog.data(), cls.data(), atom.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
+    if (::ov::testproc::SpawnTied(&pid, prog.c_str(), nullptr, argv, environ) != 0) return 0;
     return pid;
 }
 

@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 #include "platform/ui/tray.h"
 #include "tests/platform/ui/testing/harness.h"
 #include "tests/statuswnd/fakes.h"
+#include "tests/support/tied_spawn.h"
 
 extern char** environ;
 
@@ -332,15 +332,11 @@ class HostProgramTest : public ::testing::Test {
         for (auto& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!err.empty())
-            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
+        ::ov::testproc::SpawnActions actions;
+        if (!err.empty()) actions.Open(2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+            ::ov::testproc::SpawnTied(&pid, program.c_str(), &actions, argv.data(), environ);
         return spawned == 0 ? pid : 0;
     }
 
@@ -476,14 +472,11 @@ TEST_F(HostProgramTest, AnUnusableStateFolderIsNamedAtOnce) {
         for (auto& e : env_text)
             env.push_back(e.data());
         env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        ::ov::testproc::SpawnActions actions;
+        actions.Open(2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(
+            ::ov::testproc::SpawnTied(&pid, program.c_str(), &actions, argv.data(), env.data()), 0);
         EXPECT_EQ(Wait(pid), kExitFailed) << args.size();
         std::ifstream in(err);
         const std::string said((std::istreambuf_iterator<char>(in)), {});

@@ -2,10 +2,10 @@
 // value through the status manager, over a fake entry table.
 
 #include "tool/shell/availability.h"
+#include "tests/support/tied_spawn.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,15 +195,13 @@ class MutexHolder {
     MutexHolder() {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        ::ov::testproc::SpawnActions actions;
+        actions.Dup2(in[0], 0);
+        actions.Dup2(out[1], 1);
         const char* bin = std::getenv("OV_TEST_BIN");
         const std::string path = std::string(bin ? bin : ".") + "/tests/sync-helper";
         char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        if (::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        if (::ov::testproc::SpawnTied(&pid_, path.c_str(), &actions, argv, environ) != 0) pid_ = -1;
         ::close(in[0]);
         ::close(out[1]);
         to_ = ::fdopen(in[1], "w");

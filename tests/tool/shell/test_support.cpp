@@ -1,7 +1,7 @@
 #include "tests/tool/shell/test_support.h"
+#include "tests/support/tied_spawn.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,19 +112,17 @@ Program::Program(std::vector<std::string> args, fs::path program) {
                                                        "-" + std::to_string(counter++));
     out_ = base.string() + ".out";
     err_ = base.string() + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::ov::testproc::SpawnActions actions;
+    actions.Open(1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    actions.Open(2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> argv_text{program.string()};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_text)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv_text[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
+    if (::ov::testproc::SpawnTied(&pid_, argv_text[0].c_str(), &actions, argv.data(), environ) != 0)
         pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
 }
 
 Program::~Program() {

@@ -249,6 +249,11 @@ void FakeStatusManager::SetResponder(Responder responder) {
     responder_ = std::move(responder);
 }
 
+void FakeStatusManager::SetWriteHook(WriteHook hook) {
+    std::lock_guard lock(mu_);
+    write_hook_ = std::move(hook);
+}
+
 void FakeStatusManager::QueueReply(std::string chunk) {
     std::lock_guard lock(mu_);
     pending_.push_back(std::move(chunk));
@@ -372,6 +377,12 @@ int FakeStatusManager::Get(OVSRM_HANDLE handle, const char* entry, const std::u1
 
 int FakeStatusManager::Set(OVSRM_HANDLE handle, const char* entry, const std::u16string& key,
                            const void* data, std::uint32_t size) {
+    WriteHook hook;
+    {
+        std::lock_guard lock(mu_);
+        hook = write_hook_;
+    }
+    if (hook) hook(key);
     std::lock_guard lock(mu_);
     Call call{entry, key, size, Bytes(data, size), false, OVSRM_OK};
     Session* s = Find(handle);

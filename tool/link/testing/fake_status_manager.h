@@ -66,6 +66,10 @@ class FakeStatusManager {
     void ScriptReadResults(std::vector<int> results);
 
     void SetResponder(Responder responder);
+    // Runs before each relay write is carried out, on the writing thread and
+    // outside the fake's lock, with the written key: a slow service.
+    using WriteHook = std::function<void(const std::u16string& key)>;
+    void SetWriteHook(WriteHook hook);
     // Chunks that the following "GetResponse"s deliver whatever was asked.
     void QueueReply(std::string chunk);
 
@@ -107,6 +111,7 @@ class FakeStatusManager {
     std::deque<int> write_script_;
     std::deque<int> read_script_;
     Responder responder_;
+    WriteHook write_hook_;
     std::deque<std::string> pending_;
     std::optional<std::string> reply_;  // current "VLValue"
     std::vector<Call> calls_;

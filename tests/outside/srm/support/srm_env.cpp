@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/sync/event.h"
 #include "platform/sys/library.h"
 #include "platform/text/text.h"
+#include "tests/support/tied_spawn.h"
 
 extern char** environ;
 
@@ -85,17 +85,16 @@ TempRoot::~TempRoot() {
 Child::Child(const std::filesystem::path& program, const std::vector<std::string>& args) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    ::ov::testproc::SpawnActions actions;
+    actions.Dup2(out[1], 1);
     std::vector<std::string> all = {program.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, all[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    if (::ov::testproc::SpawnTied(&pid_, all[0].c_str(), &actions, argv.data(), environ) != 0)
+        pid_ = -1;
     ::close(out[1]);
     out_ = out[0];
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "common/ovsrm_api.h"
+#include "platform/clock/clock.h"
 #include "platform/text/text.h"
 #include "platform/ui/window.h"
 #include "resources/vantrel_ids.h"
@@ -142,6 +146,25 @@ TEST_F(TwoPhaseTest, PhaseTwoWaitsThreeSecondsOnTheClock) {
     ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
     ASSERT_TRUE(PumpUntil([&] { return page.data_acquired(); }));
     EXPECT_GE(SystemClock().NowMs() - start, kPhaseTwoDelayMs);
+}
+
+// The probe's exchange may take longer to end than the pause (a slow
+// service, a loaded machine): the pause then ends inside the probe's progress
+// dialog, and phase 2 must still be read once that dialog has gone.
+TEST_F(TwoPhaseTest, PhaseTwoWaitsForAProbeExchangeThatEndsLate) {
+    printer_.bodies[kDevice] = "AUTOPOWEROFF=OFF";
+    std::atomic<int> ends{0};
+    fake_.SetWriteHook([&](const std::u16string& key) {
+        if (key == srm::kExchangeEnd && ends++ == 0) SystemClock().SleepMs(2 * kPhaseTwoDelayMs);
+    });
+    const ui::HWND hwnd = Show(page);
+    ui::PostMessage(hwnd, vantrel::VLM_PAGE_RELOAD);
+    ASSERT_TRUE(PumpUntil([&] { return page.data_acquired() && ui::IsWindowEnabled(hwnd); }));
+    EXPECT_EQ(Queries(), (std::vector<std::u16string>{kDevice, QueryCommandText(kWithout)}));
+    EXPECT_EQ(ui::GetDlgItemText(hwnd, kTimeoutEdit), u"15");
+    EXPECT_FALSE(ctx_.interrupted.load());
+    EXPECT_TRUE(TakeBoxes().empty());
+    fake_.SetWriteHook({});
 }
 
 TEST_F(TwoPhaseTest, IncompletePhaseTwoReplyKeepsThePhase) {

@@ -418,6 +418,19 @@ TEST_F(MainWindowTest, AQueueThatVanishedEndsTheVantrel) {
     EXPECT_TRUE(ui::testing::Boxes().empty());
 }
 
+TEST_F(MainWindowTest, AQuitMessageEndsTheWindowAndTellsTheWorkersItIsClosing) {
+    MainWindow window(Start(), UiLanguage(), Services());
+    RunWith(window, {[&](DialogDriver& d) {
+                ASSERT_TRUE(ui::IsWindow(d.hwnd()));
+                EXPECT_FALSE(window.context().closing.load());
+                ui::PostQuitMessage(0);
+            }});
+    EXPECT_TRUE(window.context().closing.load());
+    EXPECT_TRUE(ui::testing::Boxes().empty());  // nobody was asked
+    ui::MSG m;
+    EXPECT_TRUE(ui::PeekMessage(&m, 0, ui::WM_QUIT, ui::WM_QUIT, ui::PM_REMOVE));  // passed on
+}
+
 TEST_F(MainWindowTest, TheTrayConfigurationIsReadOnRequest) {
     MainWindow window(Start(), UiLanguage(), Services());
     RunWith(window, {[&](DialogDriver& d) {
