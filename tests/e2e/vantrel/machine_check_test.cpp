@@ -97,11 +97,6 @@ TEST_F(DiagnosisE2eTest, MainMotorCheckShowsTheProgressUntilItFinishes) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(d.Enabled(ctl::kMachineCheckStart));
     EXPECT_EQ(Events("IWAIOTCHECK").size(), 1u);
-    // The check ran to its end, so the last report is in view.
-    const ui::HWND result = ui::GetDlgItem(d.hwnd(), ctl::kMachineCheckResult);
-    const auto top = ui::SendMessage(result, ui::EM_GETFIRSTVISIBLELINE);
-    ui::SendMessage(result, ui::EM_LINESCROLL, 0, 1);
-    EXPECT_EQ(ui::SendMessage(result, ui::EM_GETFIRSTVISIBLELINE), top);
 
     // The printer falls silent after the first report: the check fails as
     // for a lost printer, with the result cleared and the tabs free again.
@@ -131,6 +126,12 @@ TEST_F(DiagnosisE2eTest, LongCheckIsNotCutOffBetweenReports) {
     EXPECT_EQ(Count(lines, "DIAGSTATUS=6"), 9);
     EXPECT_EQ(Count(lines, "DIAGSTATUS=1"), 1);
     EXPECT_EQ(Count(lines, "FUNCTION=FUSERMTR"), 10);
+    // More lines than the edit shows: the last report is in view.
+    const ui::HWND result = ui::GetDlgItem(d.hwnd(), ctl::kMachineCheckResult);
+    const auto top = ui::SendMessage(result, ui::EM_GETFIRSTVISIBLELINE);
+    EXPECT_GT(top, 0);
+    ui::SendMessage(result, ui::EM_LINESCROLL, 0, 1);
+    EXPECT_EQ(ui::SendMessage(result, ui::EM_GETFIRSTVISIBLELINE), top);
 }
 
 TEST_F(DiagnosisE2eTest, WrinkleCheckJobCarriesItsLines) {
