@@ -57,6 +57,14 @@ inline constexpr UINT WM_LBUTTONDOWN = 0x0201;  // lParam: client point
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;  // HIWORD(wParam): signed delta (120 per notch)
+// Edit messages (multi-line edits scroll by whole lines).
+inline constexpr UINT EM_GETSEL = 0x00B0;  // wParam, lParam: int* start, end (may be null)
+inline constexpr UINT EM_SETSEL =
+    0x00B1;  // wParam: start (-1: deselect); lParam: end (-1: to the end)
+inline constexpr UINT EM_LINESCROLL = 0x00B6;           // lParam: lines to scroll (negative: up)
+inline constexpr UINT EM_SCROLLCARET = 0x00B7;          // brings the caret's line into view
+inline constexpr UINT EM_GETLINECOUNT = 0x00BA;         // returns the number of lines
+inline constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;  // returns the top line
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 

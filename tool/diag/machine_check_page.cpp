@@ -122,6 +122,10 @@ vantrel::ReplyAnswer MachineCheckPage::StoreReply(const pages::ReplyList& list,
     }
     if (p.answer == vantrel::ReplyAnswer::kNothingToDo) return p.answer;
     SetResult(p.result);
+    // The newest report is the one the user waits for: keep the last line in
+    // view as the result grows.
+    const ui::HWND result = Item(ids::ctl::kMachineCheckResult);
+    ui::SendMessage(result, ui::EM_LINESCROLL, 0, ui::SendMessage(result, ui::EM_GETLINECOUNT));
     return p.answer;
 }
 

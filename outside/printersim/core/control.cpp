@@ -168,6 +168,7 @@ std::string ControlHelp() {
            "env TEMP HUMIDITY                environment sensor readings\n"
            "fault none|silent|slow|cut|garbage|unknown\n"
            "iotresult N                      answer of machine checks (0 runs the check)\n"
+           "iotsilent N|off                  fall silent after N more check reports\n"
            "queue add OWNER NAME... | queue clear   jobs inside the printer\n"
            "jobs                             printed jobs\n"
            "events                           what the printer did\n"
@@ -465,6 +466,16 @@ ControlResult RunCommand(Printer& p, std::span<const std::string> w) {
         const auto v = ParseDecimal(w[1]);
         if (!v) return Fail("iotresult N");
         p.set_iot_answer(*v);
+        return Ok();
+    }
+    if (cmd == "iotsilent" && n == 2) {
+        if (EqualsNoCase(w[1], "off")) {
+            p.SilenceAfterIotReports(std::nullopt);
+            return Ok();
+        }
+        const auto v = ParseDecimal(w[1]);
+        if (!v || *v < 0 || *v > 100) return Fail("iotsilent N|off (N 0 to 100)");
+        p.SilenceAfterIotReports(static_cast<std::uint32_t>(*v));
         return Ok();
     }
     if (cmd == "queue" && n >= 2) {

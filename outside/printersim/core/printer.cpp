@@ -749,6 +749,18 @@ std::vector<StoredJob> Printer::PrintedJobs() const {
 
 // ------------------------------------------------------------------ status
 
+bool Printer::TakeIotReport() {
+    if (!iot_reports_left_) return true;
+    if (*iot_reports_left_ > 0) {
+        --*iot_reports_left_;
+        return true;
+    }
+    iot_reports_left_.reset();
+    fault_ = Fault::Silent;
+    Log("fault silent (during a machine check)");
+    return false;
+}
+
 void Printer::SetEnvironment(std::string temperature, std::string humidity) {
     temperature_ = std::move(temperature);
     humidity_ = std::move(humidity);

@@ -110,6 +110,15 @@ class Printer {
 
     long iot_answer() const { return iot_answer_; }
     void set_iot_answer(long v) { iot_answer_ = v; }
+    // The printer falls silent (the silent fault) after `reports` more
+    // progress reports of machine checks; nullopt: it keeps reporting.
+    void SilenceAfterIotReports(std::optional<std::uint32_t> reports) {
+        iot_reports_left_ = reports;
+    }
+    std::optional<std::uint32_t> iot_reports_left() const { return iot_reports_left_; }
+    // Whether a due progress report goes out: false when the printer fell
+    // silent instead (it then stays silent until `fault none`).
+    bool TakeIotReport();
 
     // Notes an event; `at` is when it happened, if that was before now.
     void Log(std::string_view text, std::optional<std::uint64_t> at = std::nullopt);
@@ -200,6 +209,7 @@ class Printer {
     std::uint64_t auth_generation_ = 0;
     Fault fault_ = Fault::None;
     long iot_answer_ = 0;
+    std::optional<std::uint32_t> iot_reports_left_;
     std::string temperature_;
     std::string humidity_;
     std::uint64_t next_job_ = 1;

@@ -478,7 +478,7 @@ void PjlSession::Advance(std::uint64_t now, std::string& out) {
     while (done < pending_.size() && pending_[done].due <= now) {
         if (printer_.fault() == Fault::Unknown)
             out += UnknownReply("@PJL USTATUS IWADIAG");
-        else if (printer_.fault() != Fault::Silent)
+        else if (printer_.fault() != Fault::Silent && printer_.TakeIotReport())
             out += pending_[done].text;
         ++done;
     }

@@ -1,8 +1,12 @@
 // Edit fields: typing under the edit's rules (read-only, digits only, length
 // limit, one line or many), the password character, the selection typing
-// replaces and the first visible line of a multi-line edit.
+// replaces and the first visible line of a multi-line edit, also through the
+// edit messages (selection, line count, scrolling by lines and to the caret).
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "platform/ui/controls/shared.h"
 
@@ -61,6 +65,40 @@ int CountLines(const std::u16string& t) {
     return lines;
 }
 
+// Lines of the edit that fit in its client area (at least one).
+int VisibleLines(HWND hwnd) {
+    const FontMetrics fm = MetricsOf(hwnd);
+    RECT rc;
+    if (!GetClientRect(hwnd, &rc)) return 1;
+    return std::max(1, rc.Height() / std::max(1, fm.char_height));
+}
+
+// The line (from 0) that holds character `pos`.
+int LineOf(const std::u16string& t, int pos) {
+    const std::size_t end = std::min(t.size(), static_cast<std::size_t>(std::max(0, pos)));
+    return CountLines(t.substr(0, end)) - 1;
+}
+
+// Moves the top line of a multi-line edit so that `first` is on top, as far
+// as the text goes: it never scrolls past the point where its last line is
+// at the bottom. False for a one-line edit, which has no lines to scroll.
+bool ScrollTopTo(HWND hwnd, const std::function<int(const Window&)>& first) {
+    const int visible = VisibleLines(hwnd);
+    return Mutate(hwnd, {ControlKind::Edit}, kChangeScroll, [&](Window& w) {
+        if (!(w.style & ES_MULTILINE)) return false;
+        const int last_top = std::max(0, CountLines(w.text) - visible);
+        const int top = std::clamp(first(w), 0, last_top);
+        if (top == w.ctl.first_visible_line) return false;
+        w.ctl.first_visible_line = top;
+        return true;
+    });
+}
+
+bool IsMultiLine(HWND hwnd) {
+    return Read<bool>(hwnd, {ControlKind::Edit}, false,
+                      [](Window& w) { return (w.style & ES_MULTILINE) != 0; });
+}
+
 }  // namespace
 
 ControlResult EditProc(const ControlMessage& m) {
@@ -84,6 +122,42 @@ ControlResult EditProc(const ControlMessage& m) {
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             return NotifyFocus(m, EN_SETFOCUS, EN_KILLFOCUS);
+        case EM_GETSEL: {
+            const auto sel = Read<std::pair<int, int>>(
+                m.hwnd, {ControlKind::Edit}, {0, 0}, [](Window& w) -> std::pair<int, int> {
+                    return std::minmax(w.ctl.sel_start, w.ctl.sel_end);
+                });
+            if (auto* start = reinterpret_cast<int*>(static_cast<std::uintptr_t>(m.wParam)))
+                *start = sel.first;
+            if (auto* end = reinterpret_cast<int*>(static_cast<std::uintptr_t>(m.lParam)))
+                *end = sel.second;
+            return MAKELPARAM(static_cast<WORD>(sel.first), static_cast<WORD>(sel.second));
+        }
+        case EM_SETSEL:
+            edit::SetSel(m.hwnd, static_cast<int>(static_cast<std::intptr_t>(m.wParam)),
+                         static_cast<int>(m.lParam));
+            return 0;
+        case EM_LINESCROLL: {
+            if (!IsMultiLine(m.hwnd)) return 0;
+            const int lines = static_cast<int>(m.lParam);
+            ScrollTopTo(m.hwnd, [&](const Window& w) { return w.ctl.first_visible_line + lines; });
+            return 1;
+        }
+        case EM_SCROLLCARET: {
+            const int visible = VisibleLines(m.hwnd);
+            ScrollTopTo(m.hwnd, [&](const Window& w) {
+                const int caret = LineOf(w.text, w.ctl.sel_end);
+                const int top = w.ctl.first_visible_line;
+                if (caret < top) return caret;
+                if (caret >= top + visible) return caret - visible + 1;
+                return top;
+            });
+            return 1;
+        }
+        case EM_GETLINECOUNT:
+            return edit::GetLineCount(m.hwnd);
+        case EM_GETFIRSTVISIBLELINE:
+            return edit::GetFirstVisibleLine(m.hwnd);
         default:
             return std::nullopt;
     }

@@ -1,8 +1,8 @@
 // Machine Check and Paper Wrinkle Check Mode through the status service to
 // the simulated printer: a check's progress reports fill the result until the
 // printer says it has finished, a failure code shows as NG(n), a long check
-// is not cut off between its reports, and the wrinkle-check job arrives with
-// its PJL lines.
+// is not cut off between its reports, a printer falling silent mid-check
+// ends it as a failure, and the wrinkle-check job arrives with its PJL lines.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/text/text.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 #include "resources/vantrel_ids.h"
 #include "tests/e2e/vantrel/e2e_fixture.h"
@@ -85,7 +86,18 @@ TEST_F(DiagnosisE2eTest, MainMotorCheckShowsTheProgressUntilItFinishes) {
     EXPECT_TRUE(d.Enabled(ctl::kMachineCheckStart));
     EXPECT_EQ(Events("IWAIOTCHECK").size(), 1u);
 
-    // A failure code of the printer ends the next check at once.
+    // The printer falls silent after the first report: the check fails as
+    // for a lost printer, with the result cleared and the tabs free again.
+    Ctl({"iotsilent", "1"});
+    ASSERT_TRUE(RunCheck());
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{Text(ids::str::kSendFailed)});
+    EXPECT_EQ(d.Text(ctl::kMachineCheckResult), u"");
+    EXPECT_TRUE(d.Enabled(ctl::kMachineCheckStart));
+    EXPECT_EQ(Events("fault silent").size(), 1u);
+
+    // Once it answers again the page runs the next check: a failure code of
+    // the printer ends it at once.
+    Ctl({"fault", "none"});
     Ctl({"iotresult", "3"});
     ASSERT_TRUE(RunCheck());
     EXPECT_TRUE(BoxTexts().empty());
@@ -102,6 +114,12 @@ TEST_F(DiagnosisE2eTest, LongCheckIsNotCutOffBetweenReports) {
     EXPECT_EQ(Count(lines, "DIAGSTATUS=6"), 9);
     EXPECT_EQ(Count(lines, "DIAGSTATUS=1"), 1);
     EXPECT_EQ(Count(lines, "FUNCTION=FUSERMTR"), 10);
+    // More lines than the edit shows: the last report is in view.
+    const ui::HWND result = ui::GetDlgItem(d.hwnd(), ctl::kMachineCheckResult);
+    const auto top = ui::SendMessage(result, ui::EM_GETFIRSTVISIBLELINE);
+    EXPECT_GT(top, 0);
+    ui::SendMessage(result, ui::EM_LINESCROLL, 0, 1);
+    EXPECT_EQ(ui::SendMessage(result, ui::EM_GETFIRSTVISIBLELINE), top);
 }
 
 TEST_F(DiagnosisE2eTest, WrinkleCheckJobCarriesItsLines) {

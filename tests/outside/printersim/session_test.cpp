@@ -489,6 +489,29 @@ TEST_F(SessionTest, MachineCheckAnswersThenReportsProgressOnTheClock) {
               "@PJL IWAIOTCHECK FUNCTION=NOSUCH\r\n?\r\n\f");
 }
 
+// A printer told to fall silent mid-check sends the reports it has left,
+// then nothing more, and answers nothing until the fault is lifted.
+TEST_F(SessionTest, MachineCheckFallsSilentAfterTheReportsItHasLeft) {
+    const std::string line = "@PJL IWAIOTCHECK FUNCTION=MAINMTR";
+    for (const std::uint32_t left : {0u, 1u}) {
+        SCOPED_TRACE(left);
+        printer_->set_fault(Fault::None);
+        printer_->SilenceAfterIotReports(left);
+        EXPECT_EQ(Ask(line + "\r\n"), line + "\r\n0\r\n\f");
+        std::string out;
+        std::size_t reports = 0;
+        while (auto due = Session().NextDeadline()) {
+            Session().Advance(*due, out);
+            reports += !out.empty();
+            out.clear();
+        }
+        EXPECT_EQ(reports, left);
+        EXPECT_EQ(printer_->fault(), Fault::Silent);
+        EXPECT_FALSE(printer_->iot_reports_left());
+        EXPECT_EQ(Ask("@PJL INFO IWADEVICE\r\n"), "");
+    }
+}
+
 TEST_F(SessionTest, UnknownFaultAnswersQuestionMarkToEverything) {
     printer_->set_fault(Fault::Unknown);
     EXPECT_EQ(Ask("@PJL INFO IWADEVICE\r\n@PJL DINQUIRE TIMEOUT\r\n"),

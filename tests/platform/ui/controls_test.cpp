@@ -411,5 +411,52 @@ TEST_F(ControlsTest, MultiLineReadOnlyEditScrollsToItsLastLine) {
     EXPECT_EQ(edit::GetFirstVisibleLine(log), 8);
 }
 
+// The edit messages a page uses to follow a growing text: the line count,
+// scrolling by lines (never past the last line at the bottom), the selection
+// and scrolling to the caret. A one-line edit has no lines to scroll.
+TEST_F(ControlsTest, EditMessagesCountSelectAndScrollByLines) {
+    HWND log = page_.Item(15);
+    std::u16string text;
+    for (int i = 0; i < 10; ++i)
+        text += u"line\r\n";  // 6 characters a line
+    text += u"last";
+    SetWindowText(log, text);
+    const auto top = [&] { return SendMessage(log, EM_GETFIRSTVISIBLELINE); };
+    EXPECT_EQ(SendMessage(log, EM_GETLINECOUNT), 11);
+    EXPECT_EQ(top(), 0);
+    const struct {
+        LPARAM lines;
+        LRESULT top;
+    } scrolls[] = {{2, 2}, {1, 3}, {-1, 2}, {100, 8}, {-100, 0}, {11, 8}, {0, 8}};
+    for (const auto& s : scrolls) {
+        SCOPED_TRACE(s.lines);
+        EXPECT_EQ(SendMessage(log, EM_LINESCROLL, 0, s.lines), 1);
+        EXPECT_EQ(top(), s.top);
+    }
+
+    // The caret on line 5 from the top: it comes in at the bottom, and back
+    // in at the top when it is above the view.
+    SendMessage(log, EM_LINESCROLL, 0, -100);
+    SendMessage(log, EM_SETSEL, 30, 32);
+    int start = -1, end = -1;
+    SendMessage(log, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 30);
+    EXPECT_EQ(end, 32);
+    SendMessage(log, EM_SCROLLCARET);
+    EXPECT_EQ(top(), 3);
+    SendMessage(log, EM_SETSEL, 0, 0);
+    SendMessage(log, EM_SCROLLCARET);
+    EXPECT_EQ(top(), 0);
+    SendMessage(log, EM_SETSEL, 0, -1);  // all: the caret at the end
+    SendMessage(log, EM_SCROLLCARET);
+    EXPECT_EQ(top(), 8);
+
+    HWND line = page_.Item(12);
+    SetWindowText(line, u"one line");
+    EXPECT_EQ(SendMessage(line, EM_GETLINECOUNT), 1);
+    EXPECT_EQ(SendMessage(line, EM_LINESCROLL, 0, 5), 0);
+    EXPECT_EQ(SendMessage(line, EM_GETFIRSTVISIBLELINE), 0);
+}
+
 }  // namespace
 }  // namespace ov::ui

@@ -192,6 +192,7 @@ FakeStatusManager::FakeStatusManager() {
 }
 
 FakeStatusManager::~FakeStatusManager() {
+    HoldReplies(false);
     FakeStatusManager* self = this;
     g_fake.compare_exchange_strong(self, nullptr);
 }
@@ -255,8 +256,19 @@ void FakeStatusManager::SetWriteHook(WriteHook hook) {
 }
 
 void FakeStatusManager::QueueReply(std::string chunk) {
-    std::lock_guard lock(mu_);
-    pending_.push_back(std::move(chunk));
+    {
+        std::lock_guard lock(mu_);
+        pending_.push_back(std::move(chunk));
+    }
+    replies_.notify_all();
+}
+
+void FakeStatusManager::HoldReplies(bool hold) {
+    {
+        std::lock_guard lock(mu_);
+        hold_ = hold;
+    }
+    replies_.notify_all();
 }
 
 std::vector<FakeStatusManager::Call> FakeStatusManager::Calls() const {
@@ -383,8 +395,15 @@ int FakeStatusManager::Set(OVSRM_HANDLE handle, const char* entry, const std::u1
         hook = write_hook_;
     }
     if (hook) hook(key);
-    std::lock_guard lock(mu_);
+    std::unique_lock lock(mu_);
     Call call{entry, key, size, Bytes(data, size), false, OVSRM_OK};
+    if (key == srm::kExchangeRead) {
+        constexpr std::u16string_view word = srm::kGetResponse;
+        const bool get_response = call.data.size() == word.size() * 2 &&
+                                  std::memcmp(call.data.data(), word.data(), word.size() * 2) == 0;
+        if (get_response)
+            replies_.wait(lock, [&] { return !hold_ || !pending_.empty() || !exchange_open_; });
+    }
     Session* s = Find(handle);
     int result = OVSRM_OK;
     if (!s) {

@@ -9,6 +9,7 @@
 // (create one at a time). Handles opened through it stay valid until it is
 // destroyed; a handle it does not know gives -3.
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -72,6 +73,11 @@ class FakeStatusManager {
     void SetWriteHook(WriteHook hook);
     // Chunks that the following "GetResponse"s deliver whatever was asked.
     void QueueReply(std::string chunk);
+    // While held, a "GetResponse" that finds no chunk waits until one is
+    // queued, the exchange ends or the hold is lifted, instead of answering
+    // that nothing is there: a test can act while a long exchange is known
+    // to be in the middle, whatever the clock. Lifted on destruction.
+    void HoldReplies(bool hold);
 
     std::vector<Call> Calls() const;
     std::size_t CountCalls(const std::string& entry) const;
@@ -105,6 +111,8 @@ class FakeStatusManager {
     void Log(Call call);
 
     mutable std::mutex mu_;
+    std::condition_variable replies_;
+    bool hold_ = false;
     std::set<std::string> omitted_;
     int open_result_ = 0;
     std::map<std::u16string, std::map<std::u16string, std::vector<std::uint8_t>>> values_;

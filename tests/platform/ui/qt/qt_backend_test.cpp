@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -731,6 +732,51 @@ control datetime 1007 10 10 60 13 updown tabstop
                        As<QAbstractSpinBox>(Item(1007))->text() == QStringLiteral("4/7/2024");
             },
             [&] { EndDialog(dialog_, IDOK); });
+    script.Start([this] { Abort(); });
+
+    EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, Recorder(init)), IDOK);
+    EXPECT_TRUE(script.finished());
+}
+
+// A multi-line edit scrolled by lines through the window system shows the
+// same lines: the end (as a page does while its result grows), the top, and
+// a line in between.
+TEST_F(QtBackendTest, AMultiLineEditFollowsItsScrolling) {
+    const DialogTemplate tmpl = Parse(R"(dialog 304
+caption "Machine Check"
+size 120 60
+style popup caption sysmenu
+control edit 1009 10 10 100 40 multiline autovscroll readonly vscroll clientedge
+)");
+    std::u16string text;
+    for (int i = 0; i < 30; ++i)
+        text += u"DIAGSTATUS=6\r\n";
+    text += u"DIAGSTATUS=1";
+    auto init = [&](HWND dlg) { SetWindowText(GetDlgItem(dlg, 1009), text); };
+    auto bar = [&]() -> QScrollBar* {
+        auto* edit = As<QPlainTextEdit>(Item(1009));
+        return edit ? edit->verticalScrollBar() : nullptr;
+    };
+    auto scroll = [&](LPARAM lines) { SendMessage(Item(1009), EM_LINESCROLL, 0, lines); };
+    UserScript script;
+    script
+        .Then(
+            "edit shown with more lines than fit",
+            [&] {
+                return dialog_ && IsWindowVisible(dialog_) && bar() && bar()->maximum() > 5 &&
+                       bar()->value() == 0;
+            },
+            [&] { scroll(SendMessage(Item(1009), EM_GETLINECOUNT)); })
+        .Then(
+            "at the end", [&] { return bar()->value() == bar()->maximum(); }, [&] { scroll(-100); })
+        .Then(
+            "at the top", [&] { return bar()->value() == 0; }, [&] { scroll(5); })
+        .Then(
+            "sixth line on top", [&] { return bar()->value() == 5; },
+            [&] {
+                EXPECT_EQ(SendMessage(Item(1009), EM_GETFIRSTVISIBLELINE), 5);
+                EndDialog(dialog_, IDOK);
+            });
     script.Start([this] { Abort(); });
 
     EXPECT_EQ(DialogBoxIndirectParam(tmpl, {}, 0, Recorder(init)), IDOK);
