@@ -26,9 +26,7 @@ constexpr MachineCheck kChecks[] = {
 };
 
 constexpr pages::ControlEntry kControls[] = {
-    // The group frames the list and its buttons: shrunk to its caption it would
-    // leave a stray piece of frame under the caption and nothing around them.
-    {ids::ctl::kMachineCheckGroup, static_cast<std::int32_t>(ids::str::kMachineCheckGroup), false},
+    {ids::ctl::kMachineCheckGroup, static_cast<std::int32_t>(ids::str::kMachineCheckGroup), true},
     {ids::ctl::kMachineCheckResultLabel, static_cast<std::int32_t>(ids::str::kResult), false},
     {ids::ctl::kPlaySoundButton, static_cast<std::int32_t>(ids::str::kPlayOfSound), false},
     {ids::ctl::kMachineCheckStart, static_cast<std::int32_t>(ids::str::kStart), false},
