@@ -297,7 +297,9 @@ struct IppDeleter {
 using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
 
 IppPtr Response() {
-    return IppPtr(ippNewResponse(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES)));
+    // The response copies what it needs from the request, which stays ours.
+    const IppPtr request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
+    return IppPtr(ippNewResponse(request.get()));
 }
 
 TEST(IppReply, AttributesOfTheRightTypesAreRead) {
@@ -393,6 +395,7 @@ struct Source {
 ssize_t ReadSource(void* ctx, ipp_uchar_t* buffer, size_t bytes) {
     auto* s = static_cast<Source*>(ctx);
     const std::size_t n = std::min(bytes, s->size - s->pos);
+    if (n == 0) return 0;  // the end (an empty input has no data pointer at all)
     std::memcpy(buffer, s->data + s->pos, n);
     s->pos += n;
     return static_cast<ssize_t>(n);
